@@ -1,0 +1,7 @@
+# Warnings for the project's own targets, treated as errors on every target.
+function(zolista_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wformat=2 -Wundef -Wcast-align
+    -Wmissing-declarations -Werror
+    $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>)
+endfunction()

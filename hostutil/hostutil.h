@@ -1,0 +1,47 @@
+/* hostutil.h - the host application's utility services, as the container library uses them.
+ *
+ * This is a stand-in: a host application supplies its own module with these four functions
+ * (TimerOn, TimerOff, GetNumberDecimal, convert_to_double). The hostutil_ functions are
+ * controls for tests and for the example program; a real host need not have them.
+ *
+ * Nothing here is thread-safe; the library calls it from one thread at a time.
+ */
+#ifndef HOSTUTIL_H
+#define HOSTUTIL_H
+
+#include "hostutil_export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Starts a timer for (group, name) and returns its token; never 0. */
+HOSTUTIL_EXPORT unsigned int TimerOn(const char* group, const char* name);
+
+/* Stops the timer of `token` and adds its elapsed time to its (group, name). Answers 1, or 0
+ * for a token that is not running. */
+HOSTUTIL_EXPORT int TimerOff(unsigned int token);
+
+/* The host's decimal character: '.' unless set otherwise. */
+HOSTUTIL_EXPORT char GetNumberDecimal(void);
+
+/* Answers 0 and stores the number when the whole of `text` (white space allowed before and
+ * after) is a decimal number; answers 1 and leaves `number` unwritten otherwise, also for a
+ * null text or a null `number`. */
+HOSTUTIL_EXPORT int convert_to_double(const char* text, double* number);
+
+/* Controls. */
+HOSTUTIL_EXPORT void hostutil_set_number_decimal(char decimal);
+HOSTUTIL_EXPORT unsigned long hostutil_timer_calls(void);     /* TimerOn calls so far */
+HOSTUTIL_EXPORT unsigned long hostutil_timer_off_calls(void); /* TimerOff calls so far */
+/* Total elapsed seconds and TimerOn calls recorded for (group, name); 0 when unknown. */
+HOSTUTIL_EXPORT double hostutil_timer_seconds(const char* group, const char* name);
+HOSTUTIL_EXPORT unsigned long hostutil_timer_count(const char* group, const char* name);
+/* Forgets all timers and counts and restores the decimal character '.'. */
+HOSTUTIL_EXPORT void hostutil_reset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* HOSTUTIL_H */

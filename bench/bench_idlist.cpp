@@ -28,89 +28,65 @@ void Build(Baseline& map, const std::vector<std::uint32_t>& ids) {
   for (std::uint32_t id : ids) map.emplace(id, id);
 }
 
-// ---- Append: n entries in scattered order, O(n log n) per list.
-void BM_IdList_Append(benchmark::State& state) {
+// ---- Append: n entries in scattered order, O(n log n) per container.
+template <class Container>
+void BM_Append(benchmark::State& state) {
   const std::vector<std::uint32_t> ids = Ids(state.range(0));
   for (auto _ : state) {
-    CIdList list;
-    Build(list, ids);
-    benchmark::DoNotOptimize(list.GetLength());
+    Container container;
+    Build(container, ids);
+    benchmark::DoNotOptimize(&container);
   }
   state.SetComplexityN(state.range(0));
 }
 
-void BM_Map_Append(benchmark::State& state) {
+// Runs op(container, id, i) once per iteration on a container of n entries, cycling through
+// the identifiers present.
+template <class Container, class Op>
+void PerId(benchmark::State& state, Op op) {
   const std::vector<std::uint32_t> ids = Ids(state.range(0));
+  Container container;
+  Build(container, ids);
+  std::size_t i = 0;
   for (auto _ : state) {
-    Baseline map;
-    Build(map, ids);
-    benchmark::DoNotOptimize(map.size());
+    op(container, ids[i], i);
+    if (++i == ids.size()) i = 0;
   }
   state.SetComplexityN(state.range(0));
 }
 
 // ---- Find and IsMember: one lookup of a present identifier per iteration, O(log n).
 void BM_IdList_Find(benchmark::State& state) {
-  const std::vector<std::uint32_t> ids = Ids(state.range(0));
-  CIdList list;
-  Build(list, ids);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(list.Find(ids[i]));
-    if (++i == ids.size()) i = 0;
-  }
-  state.SetComplexityN(state.range(0));
+  PerId<CIdList>(state, [](CIdList& l, std::uint32_t id, std::size_t) {
+    benchmark::DoNotOptimize(l.Find(id));
+  });
 }
 
 void BM_IdList_IsMember(benchmark::State& state) {
-  const std::vector<std::uint32_t> ids = Ids(state.range(0));
-  CIdList list;
-  Build(list, ids);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(list.IsMember(ids[i]));
-    if (++i == ids.size()) i = 0;
-  }
-  state.SetComplexityN(state.range(0));
+  PerId<CIdList>(state, [](CIdList& l, std::uint32_t id, std::size_t) {
+    benchmark::DoNotOptimize(l.IsMember(id));
+  });
 }
 
 void BM_Map_Find(benchmark::State& state) {
-  const std::vector<std::uint32_t> ids = Ids(state.range(0));
-  Baseline map;
-  Build(map, ids);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(map.find(ids[i]));
-    if (++i == ids.size()) i = 0;
-  }
-  state.SetComplexityN(state.range(0));
+  PerId<Baseline>(state, [](Baseline& m, std::uint32_t id, std::size_t) {
+    benchmark::DoNotOptimize(m.find(id));
+  });
 }
 
 // ---- Remove of a present entry, then Append of it again, O(log n).
 void BM_IdList_RemoveAppend(benchmark::State& state) {
-  const std::vector<std::uint32_t> ids = Ids(state.range(0));
-  CIdList list;
-  Build(list, ids);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    list.Remove(list.Find(ids[i]));
-    list.Append(ids[i], i);
-    if (++i == ids.size()) i = 0;
-  }
-  state.SetComplexityN(state.range(0));
+  PerId<CIdList>(state, [](CIdList& l, std::uint32_t id, std::size_t i) {
+    l.Remove(l.Find(id));
+    l.Append(id, i);
+  });
 }
 
 void BM_Map_RemoveAppend(benchmark::State& state) {
-  const std::vector<std::uint32_t> ids = Ids(state.range(0));
-  Baseline map;
-  Build(map, ids);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    map.erase(ids[i]);
-    map.emplace(ids[i], i);
-    if (++i == ids.size()) i = 0;
-  }
-  state.SetComplexityN(state.range(0));
+  PerId<Baseline>(state, [](Baseline& m, std::uint32_t id, std::size_t i) {
+    m.erase(id);
+    m.emplace(id, i);
+  });
 }
 
 // ---- Forward walks over all n entries: one step per call, O(n) per walk.
@@ -154,8 +130,8 @@ void BM_Map_Walk(benchmark::State& state) {
 #define ZBENCH(name, complexity) \
   BENCHMARK(name)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::complexity)
 
-ZBENCH(BM_IdList_Append, oNLogN);
-ZBENCH(BM_Map_Append, oNLogN);
+ZBENCH(BM_Append<CIdList>, oNLogN);
+ZBENCH(BM_Append<Baseline>, oNLogN);
 ZBENCH(BM_IdList_Find, oLogN);
 ZBENCH(BM_IdList_IsMember, oLogN);
 ZBENCH(BM_Map_Find, oLogN);

@@ -31,8 +31,8 @@
 // after such a failure say below what they leave.
 //
 // Copying. The copy constructor and the assignment make deep copies with nodes of their own.
-// The class has virtual operations but, like the host's original interface, no virtual
-// destructor: do not delete a derived list through a CIdList pointer.
+// The class has virtual operations but no virtual destructor (hosts rely on the layout of
+// its table of virtual operations): do not delete a derived list through a CIdList pointer.
 #ifndef ZOLISTA_IDLIST_H
 #define ZOLISTA_IDLIST_H
 

@@ -1,0 +1,210 @@
+// idlist.cpp - the identifier list.
+#include "zolista/idlist.h"
+
+#include <new>
+
+namespace {
+
+// The 32-bit identifier of an id passed as unsigned long (its low 32 bits).
+std::uint32_t idKey(unsigned long id) { return static_cast<std::uint32_t>(id); }
+
+// The identifier as the item pointer of its node, and back.
+void* idItem(std::uint32_t key) {
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(key));
+}
+std::uint32_t itemKey(const void* item) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item));
+}
+
+}  // namespace
+
+CIdList::CIdList() : m_lastIter(m_map.end()), m_lastIndex(kNoIndex) {}
+
+CIdList::CIdList(const CIdList& other)
+    : CDLLMemory(other), m_map(), m_lastIter(m_map.end()), m_lastIndex(kNoIndex) {
+  appendAll(other);
+}
+
+CIdList& CIdList::operator=(const CIdList& other) {
+  if (&other == this) return *this;
+  RemoveAll();
+  appendAll(other);
+  forget();
+  return *this;
+}
+
+CIdList::~CIdList() {
+  RemoveAll();
+  forget();
+}
+
+void CIdList::Remove(CListNode* node) {
+  if (node == 0) return;
+  EntryMap::iterator entry = m_map.find(itemKey(node->Item()));
+  if (entry != m_map.end()) release(entry);
+}
+
+void CIdList::Insert(CListNode*, unsigned long id, unsigned long data) { Append(id, data); }
+
+void CIdList::Append(unsigned long id, unsigned long data) {
+  forget();
+  std::uint32_t key = idKey(id);
+  EntryMap::iterator place = m_map.lower_bound(key);
+  if (place != m_map.end() && place->first == key) {
+    place->second->SetData(data);
+    return;
+  }
+  CListNode* node = new CListNode(idItem(key), data);
+  if (node == 0) return;
+  try {
+    m_map.emplace_hint(place, key, node);
+  } catch (const std::bad_alloc&) {
+    delete node;
+  }
+}
+
+void CIdList::AppendList(CIdList& other, int flag) {
+  for (EntryMap::iterator it = other.m_map.begin(); it != other.m_map.end(); ++it) {
+    unsigned long data = it->second->Data();
+    CListNode* mine = flag ? Find(it->first) : 0;
+    if (mine != 0)
+      mine->SetData(data);
+    else if (!appendChecked(it->first, data))
+      return;
+  }
+}
+
+void CIdList::AppendSortList(CIdList& other) { AppendList(other, 0); }
+
+long CIdList::AddSorted(unsigned long id, unsigned long data) {
+  if (!appendChecked(id, data)) return -1;
+  return static_cast<long>(m_map.size());
+}
+
+CListNode* CIdList::GetAt(unsigned long index, unsigned long* id, unsigned long* data) {
+  CListNode* node = 0;
+  if (index < m_map.size()) {
+    seek(index);
+    node = m_lastIter->second;
+  }
+  if (id != 0) *id = node ? m_lastIter->first : 0;
+  if (data != 0) *data = node ? node->Data() : 0;
+  return node;
+}
+
+int CIdList::RemoveAt(unsigned long index) {
+  if (index >= m_map.size()) return 0;
+  seek(index);
+  release(m_lastIter);
+  return 1;
+}
+
+int CIdList::IsMember(unsigned long id) { return m_map.count(idKey(id)) != 0 ? 1 : 0; }
+
+int CIdList::SetAt(unsigned long index, unsigned long id, unsigned long data) {
+  if (index == m_map.size()) return appendChecked(id, data);
+  if (index > m_map.size()) return 0;
+  seek(index);
+  std::uint32_t old = m_lastIter->first;
+  if (old == idKey(id)) {
+    m_lastIter->second->SetData(data);
+    return 1;
+  }
+  if (!appendChecked(id, data)) return 0;
+  EntryMap::iterator entry = m_map.find(old);
+  if (entry != m_map.end()) release(entry);
+  forget();
+  return 1;
+}
+
+void CIdList::RemoveAll() {
+  for (EntryMap::iterator it = m_map.begin(); it != m_map.end(); ++it) delete it->second;
+  m_map.clear();
+  forget();
+}
+
+CListNode* CIdList::GetFirst() {
+  m_lastIter = m_map.begin();
+  m_lastIndex = 0;
+  return m_lastIter != m_map.end() ? m_lastIter->second : 0;
+}
+
+CListNode* CIdList::GetNext(CListNode*) {
+  if (m_lastIndex == kNoIndex || m_lastIter == m_map.end()) return 0;
+  ++m_lastIter;
+  ++m_lastIndex;
+  return m_lastIter != m_map.end() ? m_lastIter->second : 0;
+}
+
+CListNode* CIdList::Find(unsigned long id) {
+  EntryMap::iterator entry = m_map.find(idKey(id));
+  return entry != m_map.end() ? entry->second : 0;
+}
+
+int CIdList::GetData(unsigned long id, unsigned long& data) {
+  CListNode* node = Find(id);
+  data = node ? node->Data() : 0;
+  return node ? 1 : 0;
+}
+
+int CIdList::SetData(unsigned long id, unsigned long& data) {
+  CListNode* node = Find(id);
+  if (node == 0) return 0;
+  node->SetData(data);
+  return 1;
+}
+
+int CIdList::GetIndex(unsigned long id, unsigned long& index) {
+  long pos = FindPos(id);
+  index = pos >= 0 ? static_cast<unsigned long>(pos) : 0;
+  return pos >= 0 ? 1 : 0;
+}
+
+long CIdList::FindPos(unsigned long id) {
+  std::uint32_t key = idKey(id);
+  long pos = 0;
+  for (EntryMap::iterator it = m_map.begin(); it != m_map.end(); ++it, ++pos)
+    if (it->first == key) return pos;
+  return -1;
+}
+
+unsigned long CIdList::Inspect(CListNode* node) const { return node ? itemKey(node->Item()) : 0; }
+
+int CIdList::IsEmpty() const { return m_map.empty() ? 1 : 0; }
+
+unsigned long CIdList::GetLength() { return static_cast<unsigned long>(m_map.size()); }
+
+void CIdList::forEach(Action action, CIdList* context) const {
+  if (action == 0) return;
+  for (EntryMap::const_iterator it = m_map.begin(); it != m_map.end(); ++it)
+    action(idItem(it->first), context);
+}
+
+void CIdList::seek(unsigned long index) {
+  if (m_lastIndex == kNoIndex || m_lastIter == m_map.end() || index < m_lastIndex) {
+    m_lastIter = m_map.begin();
+    m_lastIndex = 0;
+  }
+  for (; m_lastIndex < index; ++m_lastIndex) ++m_lastIter;
+}
+
+void CIdList::forget() {
+  m_lastIter = m_map.end();
+  m_lastIndex = kNoIndex;
+}
+
+void CIdList::release(EntryMap::iterator entry) {
+  delete entry->second;
+  m_map.erase(entry);
+  forget();
+}
+
+int CIdList::appendChecked(unsigned long id, unsigned long data) {
+  Append(id, data);
+  return m_map.count(idKey(id)) != 0 ? 1 : 0;
+}
+
+void CIdList::appendAll(const CIdList& other) {
+  for (EntryMap::const_iterator it = other.m_map.begin(); it != other.m_map.end(); ++it)
+    if (!appendChecked(it->first, it->second->Data())) return;
+}

@@ -74,57 +74,44 @@ void Append_Std(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-void PopFirst_Library(benchmark::State& state) {
+// Takes every element off a list of state.range(0) elements, one pop_one(list, element) at a
+// time; the library leaves its buffer in place, std::string shrinks (list[0] is then '\0').
+template <class PopOne>
+void Drain(benchmark::State& state, PopOne pop_one) {
   const std::string text = Joined(Elements(state.range(0)));
   std::string list, element(text.size() + 1, '\0');
   for (auto _ : state) {
     list = text;
-    while (list[0] != '\0') list_pop_first(&list[0], &element[0]);
+    while (list[0] != '\0') pop_one(list, element);
     benchmark::DoNotOptimize(element.data());
   }
   state.SetComplexityN(state.range(0));
+}
+
+void PopFirst_Library(benchmark::State& state) {
+  Drain(state,
+        [](std::string& list, std::string& element) { list_pop_first(&list[0], &element[0]); });
 }
 
 void PopFirst_Std(benchmark::State& state) {
-  const std::string text = Joined(Elements(state.range(0)));
-  std::string list, element;
-  for (auto _ : state) {
-    list = text;
-    while (!list.empty()) {
-      std::size_t cut = list.find('\n');
-      element.assign(list, 0, cut);
-      list.erase(0, cut == std::string::npos ? cut : cut + 1);
-    }
-    benchmark::DoNotOptimize(element.data());
-  }
-  state.SetComplexityN(state.range(0));
+  Drain(state, [](std::string& list, std::string& element) {
+    std::size_t cut = list.find('\n');
+    element.assign(list, 0, cut);
+    list.erase(0, cut == std::string::npos ? cut : cut + 1);
+  });
 }
 
 void PopLast_Library(benchmark::State& state) {
-  const std::string text = Joined(Elements(state.range(0)));
-  std::string list, element(text.size() + 1, '\0');
-  for (auto _ : state) {
-    list = text;
-    while (list[0] != '\0') list_pop_last(&list[0], &element[0]);
-    benchmark::DoNotOptimize(element.data());
-  }
-  state.SetComplexityN(state.range(0));
+  Drain(state,
+        [](std::string& list, std::string& element) { list_pop_last(&list[0], &element[0]); });
 }
 
 void PopLast_Std(benchmark::State& state) {
-  const std::string text = Joined(Elements(state.range(0)));
-  std::string list, element;
-  for (auto _ : state) {
-    list = text;
-    while (!list.empty()) {
-      std::size_t cut = list.rfind('\n');
-      std::size_t start = cut == std::string::npos ? 0 : cut + 1;
-      element.assign(list, start);
-      list.resize(cut == std::string::npos ? 0 : cut);
-    }
-    benchmark::DoNotOptimize(element.data());
-  }
-  state.SetComplexityN(state.range(0));
+  Drain(state, [](std::string& list, std::string& element) {
+    std::size_t cut = list.rfind('\n');
+    element.assign(list, cut == std::string::npos ? 0 : cut + 1);
+    list.resize(cut == std::string::npos ? 0 : cut);
+  });
 }
 
 // Every element of the reversed list is looked up in the list.

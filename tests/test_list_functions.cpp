@@ -100,31 +100,32 @@ TEST(TextList, AppendWithoutDuplicatesAddsOnlyMissingElements) {
   }
 }
 
-enum class End { kFirst, kLast };
+// The four pops of one end of a list: line feed or given separator, unbounded or bounded.
+struct PopForms {
+  void (*plain)(char* list, char* element);
+  void (*delimited)(char* list, char separator, char* element);
+  void (*plain_s)(char* list, char* element, std::size_t size);
+  void (*delimited_s)(char* list, char separator, char* element, std::size_t size);
+};
+const PopForms kFirst = {list_pop_first, list_pop_first_delimited, list_pop_first_s,
+                         list_pop_first_delimited_s};
+const PopForms kLast = {list_pop_last, list_pop_last_delimited, list_pop_last_s,
+                        list_pop_last_delimited_s};
 
-// Pops with the unbounded forms; `separator` '\n' goes through the line-feed form.
-void PopUnbounded(End end, char separator, char* list, char* element) {
-  if (separator == '\n')
-    end == End::kFirst ? list_pop_first(list, element) : list_pop_last(list, element);
-  else if (end == End::kFirst)
-    list_pop_first_delimited(list, separator, element);
-  else
-    list_pop_last_delimited(list, separator, element);
-}
+const std::size_t kUnbounded = static_cast<std::size_t>(-1);
 
-// The same with the bounded forms.
-void PopBounded(End end, char separator, char* list, char* element, std::size_t size) {
-  if (separator == '\n')
-    end == End::kFirst ? list_pop_first_s(list, element, size)
-                       : list_pop_last_s(list, element, size);
-  else if (end == End::kFirst)
-    list_pop_first_delimited_s(list, separator, element, size);
+// A line-feed separator goes through the line-feed form, any other through the delimited
+// one; size kUnbounded through the unbounded forms.
+void Pop(const PopForms& end, char separator, char* list, char* element, std::size_t size) {
+  bool line_feed = separator == '\n';
+  if (size == kUnbounded)
+    line_feed ? end.plain(list, element) : end.delimited(list, separator, element);
   else
-    list_pop_last_delimited_s(list, separator, element, size);
+    line_feed ? end.plain_s(list, element, size) : end.delimited_s(list, separator, element, size);
 }
 
 struct PopCase {
-  End end;
+  const PopForms& end;
   char separator;
   const char* list;
   const char* element;
@@ -132,48 +133,41 @@ struct PopCase {
 };
 
 const PopCase kPops[] = {
-    {End::kFirst, '\n', "a\nb\nc", "a", "b\nc"},
-    {End::kFirst, '\n', "a", "a", ""},
-    {End::kFirst, '\n', "", "", ""},
-    {End::kFirst, '\n', "\nb", "", "b"},
-    {End::kFirst, '\n', "a\n", "a", ""},
-    {End::kFirst, '\n', "a\n\nb", "a", "\nb"},
-    {End::kFirst, ',', "x,y", "x", "y"},
-    {End::kFirst, ',', "x\ny", "x\ny", ""},
-    {End::kFirst, '\0', "a\nb", "a\nb", ""},  // a zero separator never matches
-    {End::kLast, '\n', "a\nb\nc", "c", "a\nb"},
-    {End::kLast, '\n', "a\n", "", "a"},
-    {End::kLast, '\n', "a", "a", ""},
-    {End::kLast, '\n', "", "", ""},
-    {End::kLast, '\n', "\n", "", ""},
-    {End::kLast, ';', "p;q;r", "r", "p;q"},
-    {End::kLast, '\0', "p;q", "p;q", ""},
+    {kFirst, '\n', "a\nb\nc", "a", "b\nc"},
+    {kFirst, '\n', "a", "a", ""},
+    {kFirst, '\n', "", "", ""},
+    {kFirst, '\n', "\nb", "", "b"},
+    {kFirst, '\n', "a\n", "a", ""},
+    {kFirst, '\n', "a\n\nb", "a", "\nb"},
+    {kFirst, ',', "x,y", "x", "y"},
+    {kFirst, ',', "x\ny", "x\ny", ""},
+    {kFirst, '\0', "a\nb", "a\nb", ""},  // a zero separator never matches
+    {kLast, '\n', "a\nb\nc", "c", "a\nb"},
+    {kLast, '\n', "a\n", "", "a"},
+    {kLast, '\n', "a", "a", ""},
+    {kLast, '\n', "", "", ""},
+    {kLast, '\n', "\n", "", ""},
+    {kLast, ';', "p;q;r", "r", "p;q"},
+    {kLast, '\0', "p;q", "p;q", ""},
 };
 
+// Unbounded, and bounded by exactly the room the element needs.
 TEST(TextList, PopTakesOneElementOffEitherEnd) {
   for (const PopCase& c : kPops) {
-    Buffer list = Buffer::Exact(c.list);
-    Buffer element = Buffer::Exact(c.element);  // exactly the room the element needs
-    PopUnbounded(c.end, c.separator, list.get(), element.get());
-    EXPECT_EQ(element.str(), c.element) << c.list;
-    EXPECT_EQ(list.str(), c.rest) << c.list;
-  }
-}
-
-TEST(TextList, BoundedPopAgreesWithUnboundedWhenTheElementFits) {
-  for (const PopCase& c : kPops) {
-    Buffer list = Buffer::Exact(c.list);
-    Buffer element = Buffer::Exact(c.element);
-    PopBounded(c.end, c.separator, list.get(), element.get(), element.size());
-    EXPECT_EQ(element.str(), c.element) << c.list;
-    EXPECT_EQ(list.str(), c.rest) << c.list;
+    for (bool bounded : {false, true}) {
+      Buffer list = Buffer::Exact(c.list);
+      Buffer element = Buffer::Exact(c.element);
+      Pop(c.end, c.separator, list.get(), element.get(), bounded ? element.size() : kUnbounded);
+      EXPECT_EQ(element.str(), c.element) << c.list << (bounded ? " bounded" : "");
+      EXPECT_EQ(list.str(), c.rest) << c.list << (bounded ? " bounded" : "");
+    }
   }
 }
 
 TEST(TextList, BoundedPopRefusesAnElementThatDoesNotFit) {
   const std::string long_element(1000, 'x');
   struct Case {
-    End end;
+    const PopForms& end;
     char separator;
     std::string list;
     std::size_t size;
@@ -181,29 +175,29 @@ TEST(TextList, BoundedPopRefusesAnElementThatDoesNotFit) {
     std::string rest;
   };
   const Case cases[] = {
-      {End::kFirst, '\n', "ab\nc", 3, "ab", "c"},    // exactly fits
-      {End::kFirst, '\n', "ab\nc", 2, "", "ab\nc"},  // one byte short
-      {End::kFirst, '\n', "ab\nc", 1, "", "ab\nc"},
-      {End::kFirst, '\n', "\nc", 1, "", "c"},  // an empty element fits in one byte
-      {End::kFirst, '\n', "ab\nc", 0, nullptr, "ab\nc"},
-      {End::kFirst, '\n', "", 0, nullptr, ""},
-      {End::kFirst, '\n', "abc", 3, "", "abc"},  // whole list, one byte short
-      {End::kFirst, '\n', "abc", 4, "abc", ""},
-      {End::kFirst, ',', "ab,c", 2, "", "ab,c"},
-      {End::kFirst, '\n', long_element + "\nb", 1000, "", long_element + "\nb"},
-      {End::kFirst, '\n', long_element + "\nb", 1001, long_element.c_str(), "b"},
-      {End::kLast, '\n', "a\nbc", 2, "", "a\nbc"},
-      {End::kLast, '\n', "a\nbc", 3, "bc", "a"},
-      {End::kLast, '\n', "a\nbc", 0, nullptr, "a\nbc"},
-      {End::kLast, '\n', "a\n", 1, "", "a"},
-      {End::kLast, ';', "a;bc", 1, "", "a;bc"},
-      {End::kLast, '\n', "b\n" + long_element, 1000, "", "b\n" + long_element},
-      {End::kLast, '\n', "b\n" + long_element, 1001, long_element.c_str(), "b"},
+      {kFirst, '\n', "ab\nc", 3, "ab", "c"},    // exactly fits
+      {kFirst, '\n', "ab\nc", 2, "", "ab\nc"},  // one byte short
+      {kFirst, '\n', "ab\nc", 1, "", "ab\nc"},
+      {kFirst, '\n', "\nc", 1, "", "c"},  // an empty element fits in one byte
+      {kFirst, '\n', "ab\nc", 0, nullptr, "ab\nc"},
+      {kFirst, '\n', "", 0, nullptr, ""},
+      {kFirst, '\n', "abc", 3, "", "abc"},  // whole list, one byte short
+      {kFirst, '\n', "abc", 4, "abc", ""},
+      {kFirst, ',', "ab,c", 2, "", "ab,c"},
+      {kFirst, '\n', long_element + "\nb", 1000, "", long_element + "\nb"},
+      {kFirst, '\n', long_element + "\nb", 1001, long_element.c_str(), "b"},
+      {kLast, '\n', "a\nbc", 2, "", "a\nbc"},
+      {kLast, '\n', "a\nbc", 3, "bc", "a"},
+      {kLast, '\n', "a\nbc", 0, nullptr, "a\nbc"},
+      {kLast, '\n', "a\n", 1, "", "a"},
+      {kLast, ';', "a;bc", 1, "", "a;bc"},
+      {kLast, '\n', "b\n" + long_element, 1000, "", "b\n" + long_element},
+      {kLast, '\n', "b\n" + long_element, 1001, long_element.c_str(), "b"},
   };
   for (const Case& c : cases) {
     Buffer list = Buffer::Exact(c.list);
     Buffer element(c.size);  // exactly `size` bytes, prefilled with 'Z'
-    PopBounded(c.end, c.separator, list.get(), element.get(), c.size);
+    Pop(c.end, c.separator, list.get(), element.get(), c.size);
     std::string label = c.list.substr(0, 8) + " size " + std::to_string(c.size);
     if (c.element) {
       EXPECT_EQ(element.str(), c.element) << label;

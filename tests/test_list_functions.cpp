@@ -333,8 +333,9 @@ TEST(TextList, OneSublistComparesTheFirstLengthCharacters) {
   const Case cases[] = {
       {"a\nbc", "bcd", 2, 1},  // "bc" is an element
       {"a\nbc", "bcd", 3, 0},
-      {"a\nbc", "b", 2, 0},  // a length past the element's end never
-                             // matches
+      // A length past the element's end never matches, nor reads past it.
+      {"a\nbc", "b", 2, 0},
+      {"a\nbcd", "b", 3, 0},
       {"", "x", 1, 0},
       {"x", "", 0, 1},
       {"a\n", "z", 0, 1},  // trailing empty element

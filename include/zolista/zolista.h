@@ -1,0 +1,266 @@
+/* zolista.h - the plain-function interface: string lists and slot trees behind untyped
+ * handles, and newline-separated text lists held in ordinary strings.
+ *
+ * Every function here is extern "C" with an unmangled name, so hosts that use no classes
+ * (and programs that find the functions at run time by name) can call the library. The
+ * header compiles as C99 and as C++.
+ *
+ * Three families:
+ *   list2_ / list3_  a string list (CStrList) behind a handle made by list2_create and ended
+ *                    by list2_delete; every function accepts a null handle and then answers
+ *                    the fixed result given in its contract, doing nothing.
+ *   slottree_        a string slot tree (CBSTStrPair) behind a handle made by slottree_create
+ *                    or slottree_copy and ended by slottree_delete; null handles likewise.
+ *   list_            text lists: a zero-terminated string whose elements are separated by
+ *                    line feeds (or the separator a "delimited" form takes). No object sits
+ *                    behind them; the caller owns every buffer. Only list_copy allocates.
+ *
+ * Ownership: a handle belongs to the caller until its delete function. Texts returned by
+ * list2_ and slottree_ lookups are the container's own strings, valid until that element is
+ * removed or replaced or the container is deleted, except where a contract says "the caller
+ * releases it with list_free". Data words are the caller's and are handed back untouched.
+ * Nothing here writes a diagnostic of its own, and no function throws.
+ */
+#ifndef ZOLISTA_ZOLISTA_H
+#define ZOLISTA_ZOLISTA_H
+
+#include <stddef.h>
+
+#include "zolista/zolista_export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ===================================================================================== */
+/* String list handles: list2_ and list3_                                                 */
+/* ===================================================================================== */
+/* Positions count from 0; text matching ignores ASCII letter case. Texts handed in must not
+ * be null (list2_member alone accepts one). The data pointers of list2_pop_first,
+ * list2_get_item and list2_get_slot_value must not be null. */
+
+/* A new empty list; null when it cannot be allocated. */
+ZOLISTA_EXPORT void* list2_create(void);
+/* Destroys the list and its strings. Null: nothing. */
+ZOLISTA_EXPORT void list2_delete(void* list);
+/* A new list with a copy of every element. Null: null. */
+ZOLISTA_EXPORT void* list2_copy(void* list);
+/* Empties destination, then appends every element of source (duplicates kept); 1.
+ * Note the order: source first. Either null: 0. */
+ZOLISTA_EXPORT int list2_copy_s(void* source, void* destination);
+/* A new list holding the elements in the list's sort order. Null: null. */
+ZOLISTA_EXPORT void* list2_copy_sorted(void* list);
+/* Reverses the order of the elements; 1. Null: 0. */
+ZOLISTA_EXPORT int list2_reverse(void* list);
+/* position <= 0: at the front; 0 < position < length: the text takes that position;
+ * otherwise at the end; 1. Null: 0. */
+ZOLISTA_EXPORT int list2_add_item(void* list, const char* text, int position, unsigned long data);
+/* Inserts the text right after the first element equal to after; at the end when after is
+ * absent or is the last element; 1. Null: 0. */
+ZOLISTA_EXPORT int list2_add_item_c(void* list, const char* text, const char* after,
+                                    unsigned long data);
+/* The first element equal to text gets data as its data word; 1, or 0 if absent. Null: 0. */
+ZOLISTA_EXPORT int list2_replace_data(void* list, const char* text, unsigned long data);
+/* Replaces the element at position by (text, data), its old string released; 0 when
+ * position is not < length. Null: 0. */
+ZOLISTA_EXPORT int list2_replace_data_location(void* list, unsigned long position, const char* text,
+                                               unsigned long data);
+/* Appends (text, data) at the end; 1. Null: 0. */
+ZOLISTA_EXPORT int list2_append_to_end(void* list, const char* text, unsigned long data);
+/* Inserts (text, data) at the FRONT, not the end; answers the handle. Null: null. */
+ZOLISTA_EXPORT void* list2_append(void* list, const char* text, unsigned long data);
+/* Inserts in sort order; the list's sorted-insertion position result. Null: -1. */
+ZOLISTA_EXPORT long list2_add_sorted(void* list, const char* text, unsigned long data);
+/* Appends every element of source to destination; 1. Note the order: destination first.
+ * Either null: 0. */
+ZOLISTA_EXPORT int list2_append_lists(void* destination, void* source);
+/* Takes the first element off: stores its data word in *data and answers its text, which
+ * is handed over to the caller, who releases it with list_free. Empty list: null.
+ * Null handle: null. */
+ZOLISTA_EXPORT char* list2_pop_first(void* list, unsigned long* data);
+/* Removes the first element equal to text; 1, or 0 if absent. Null: 0. */
+ZOLISTA_EXPORT int list2_delete_item(void* list, const char* text);
+/* Removes the element at position; 1, or 0 if there is none. Null: 0. */
+ZOLISTA_EXPORT int list2_delete_item_location(void* list, unsigned long position);
+/* 1 if the list has no elements, else 0. Null: 0. */
+ZOLISTA_EXPORT int list2_empty(void* list);
+/* The number of elements. Null: 0. */
+ZOLISTA_EXPORT unsigned long list2_length(void* list);
+/* 1 if text is an element; 0 for a null or empty text. Null: 0. */
+ZOLISTA_EXPORT int list2_member(void* list, const char* text);
+/* The data word of the first element equal to text; 0 if absent. Null: 0. */
+ZOLISTA_EXPORT unsigned long list2_get_data(void* list, const char* text);
+/* The text at position (its data word in *data); null if there is none. Null: null. */
+ZOLISTA_EXPORT char* list2_get_item(void* list, unsigned long position, unsigned long* data);
+/* The position of the first element equal to text; -1 if absent. Null: 0 (not -1). */
+ZOLISTA_EXPORT long list2_get_item_location(void* list, const char* text);
+/* A new list of the elements of a text list, data words 0; a null text gives an empty
+ * list. Null when it cannot be allocated. */
+ZOLISTA_EXPORT void* list2_from_list(const char* text);
+/* A new text list of the elements, joined by line feeds; the caller releases it with
+ * list_free. An empty list gives an empty string. Null: null. */
+ZOLISTA_EXPORT char* list2_to_list(void* list);
+/* Forwards to the list's DisplayList(title), which shows nothing. Null: nothing. */
+ZOLISTA_EXPORT void list2_display_list(void* list, const char* title);
+
+/* Slot/value pairs over two parallel lists: element i of slots names element i of values.
+ * Each function answers 0 (or null) when either handle is null. */
+
+/* A new slot: slot appended to slots (data 0) and (value, data) to values; 1. An existing
+ * slot: its value and data word replaced, the result of list2_replace_data_location. */
+ZOLISTA_EXPORT int list2_add_slot_value(void* slots, void* values, const char* slot,
+                                        const char* value, unsigned long data);
+/* As list2_add_slot_value for an existing slot; 0 when the slot is absent. */
+ZOLISTA_EXPORT int list2_modify_slot_value(void* slots, void* values, const char* slot,
+                                           const char* value, unsigned long data);
+/* The value text of slot (its data word in *data); null when the slot or its value is
+ * absent. */
+ZOLISTA_EXPORT char* list2_get_slot_value(void* slots, void* values, const char* slot,
+                                          unsigned long* data);
+/* Removes the pair of slot from both lists; 1 if the value was there, 0 if not or the slot
+ * is absent. */
+ZOLISTA_EXPORT int list2_delete_slot(void* slots, void* values, const char* slot);
+/* Writes the "LIST2 dump" text file of the pairs to path; 1, or 0 when it cannot be
+ * opened. A null handle counts as an empty list here. */
+ZOLISTA_EXPORT int list2_dump_slots(const char* path, void* slots, void* values);
+/* Sorts both lists by slot text (case ignored), ascending when ascending is non-zero; not
+ * stable. 1 when a sort ran; 0 for a null handle or fewer than two slots. */
+ZOLISTA_EXPORT int list2_sort_slots_text(void* slots, void* values, int ascending);
+/* As list2_sort_slots_text by the number each slot text reads as (the host's
+ * convert_to_double; 0.0 when it fails). */
+ZOLISTA_EXPORT int list2_sort_slots_numeric(void* slots, void* values, int ascending);
+/* Over three equally long parallel lists: at the first row where first equals firstText
+ * and second equals secondText (case ignored), replaces the element of third by
+ * (text, data); 1. 0 when the lengths differ, no row matches or a handle is null. */
+ZOLISTA_EXPORT int list3_add_slot_value(void* first, void* second, void* third,
+                                        const char* firstText, const char* secondText,
+                                        const char* text, unsigned long data);
+
+/* ===================================================================================== */
+/* Slot tree handles: slottree_                                                           */
+/* ===================================================================================== */
+/* Entries are (slot, value, data word), slots unique ignoring ASCII letter case, kept in
+ * ascending slot order. Slot and value texts are copied in; they are only read, so they are
+ * declared const (call sites that pass char* are unaffected). */
+
+/* The action of slottree_for_each: record is the entry's CPairNode (slot text pointer, then
+ * value text pointer, which may be null); it must not be changed or released, and the
+ * action must not add or remove entries of the tree being walked. */
+typedef void (*slottree_action)(const void* record, void* arg);
+
+/* A new empty tree; null when it cannot be allocated. */
+ZOLISTA_EXPORT void* slottree_create(void);
+/* Releases every entry and the tree. Null: nothing. */
+ZOLISTA_EXPORT void slottree_delete(void* tree);
+/* A new tree with a copy of every entry, of minimal height; null when it cannot be
+ * allocated. Null: null. */
+ZOLISTA_EXPORT void* slottree_copy(void* tree);
+/* Adds the slot, or gives an existing one the new value, data word and letter case of the
+ * new slot name; 1. Null handle or null slot: 0. */
+ZOLISTA_EXPORT int slottree_add_value(void* tree, const char* slot, const char* value,
+                                      unsigned long data);
+/* Replaces value and data word of an existing slot; 1, or 0 when absent (nothing added).
+ * Null handle or null slot: 0. */
+ZOLISTA_EXPORT int slottree_modify_value(void* tree, const char* slot, const char* value,
+                                         unsigned long data);
+/* Removes the slot; 1 if it existed. Null handle or null slot: 0. */
+ZOLISTA_EXPORT int slottree_delete_slot(void* tree, const char* slot);
+/* 1 if the tree has no entries, else 0. Null: 0. */
+ZOLISTA_EXPORT int slottree_empty(void* tree);
+/* The number of entries. Null: 0. */
+ZOLISTA_EXPORT unsigned long slottree_length(void* tree);
+/* Answers what slottree_empty answers for a non-null handle (1 when the tree has no
+ * entries); it takes and reads no slot. Null: 0. */
+ZOLISTA_EXPORT int slottree_member(void* tree);
+/* 1 and the slot's data word in *data (data must not be null); 0 and *data untouched when
+ * the slot is absent. Null: 0. */
+ZOLISTA_EXPORT int slottree_get_data(void* tree, const char* slot, unsigned long* data);
+/* The tree's own value text of slot (null when absent or without value); when the slot
+ * exists and data is not null, its data word is stored in *data. Null: null. */
+ZOLISTA_EXPORT char* slottree_get_value(void* tree, const char* slot, unsigned long* data);
+/* Calls action(record, arg) for every entry in ascending slot order; 1. Null handle or null
+ * action: 0. */
+ZOLISTA_EXPORT int slottree_for_each(void* tree, slottree_action action, void* arg);
+/* Writes the slot tree dump text file to path; 1, or 0 when it cannot be opened. Null: 0
+ * and no file. */
+ZOLISTA_EXPORT int slottree_dump_slots(const char* path, void* tree);
+
+/* ===================================================================================== */
+/* Text lists: list_                                                                      */
+/* ===================================================================================== */
+/* A text list is a zero-terminated string; its elements are the pieces between line feeds
+ * (0x0A), or between the separator a "delimited" form takes. The empty string is the empty
+ * list; a non-empty one has one element more than separators, so a leading, trailing or
+ * doubled separator makes an empty element. Elements compare byte for byte, case counts.
+ *
+ * Buffers: the caller owns them. Only the _s forms check room: they take the element
+ * buffer's size in bytes (terminator included) and never write past it. When the element
+ * does not fit (its length + 1 > size) they leave the list unchanged and the element buffer
+ * holding the empty string (size 0: nothing is written), as the platform's bounded copy
+ * does when it refuses. The other forms rely on the caller: an element buffer of the list's
+ * length + 1 bytes always suffices, and list_append needs room for the list, a separator,
+ * the element and the terminator.
+ *
+ * Null arguments: a null list reads as the empty list; a function given a null buffer to
+ * change or fill changes nothing (list_get_first and list_pop_first_delimited_by_str
+ * answer 0). A zero separator character never matches, so the whole list is one element.
+ * Cost: every function is linear in the lengths of the texts it walks, except
+ * list_is_sublist (elements of the sublist times the length of the list). */
+
+/* A copy of list on the library heap, to be released with list_free; null for a null list
+ * or when the heap is exhausted. */
+ZOLISTA_EXPORT char* list_copy(const char* list);
+/* Releases a string from list_copy or list2_to_list; null: nothing. */
+ZOLISTA_EXPORT void list_free(char* list);
+/* Empty list: the list becomes element. Otherwise adds a line feed and element (an empty
+ * element adds just the line feed). */
+ZOLISTA_EXPORT void list_append(char* list, const char* element);
+/* Empty list: the list becomes element; 1. Otherwise 0 and nothing added when
+ * list_is_sublist(list, element) (every element of element, itself a text list, is already
+ * in list; an empty element always is); else as list_append, 1. */
+ZOLISTA_EXPORT int list_append_without_duplicates(char* list, const char* element);
+/* list_pop_first_delimited with a line feed. */
+ZOLISTA_EXPORT void list_pop_first(char* list, char* element);
+/* list_pop_last_delimited with a line feed. */
+ZOLISTA_EXPORT void list_pop_last(char* list, char* element);
+/* Moves the first element into element and removes it and the separator behind it from
+ * list (the rest moved to the start of the buffer). Empty list: element empty. */
+ZOLISTA_EXPORT void list_pop_first_delimited(char* list, char separator, char* element);
+/* Moves the last element (the text after the last separator) into element and cuts list at
+ * that separator. Empty list: element empty. */
+ZOLISTA_EXPORT void list_pop_last_delimited(char* list, char separator, char* element);
+/* Bounded forms of the four pops above; see "Buffers". */
+ZOLISTA_EXPORT void list_pop_first_s(char* list, char* element, size_t size);
+ZOLISTA_EXPORT void list_pop_last_s(char* list, char* element, size_t size);
+ZOLISTA_EXPORT void list_pop_first_delimited_s(char* list, char separator, char* element,
+                                               size_t size);
+ZOLISTA_EXPORT void list_pop_last_delimited_s(char* list, char separator, char* element,
+                                              size_t size);
+/* As list_pop_first_delimited with a separator string of one or more characters; 1.
+ * Null list, null or empty separator (or null element): 0, nothing changes. */
+ZOLISTA_EXPORT int list_pop_first_delimited_by_str(char* list, const char* separator,
+                                                   char* element);
+/* 0 for the empty list; else 1 + the number of line feeds. */
+ZOLISTA_EXPORT unsigned long list_length(const char* list);
+/* 1 if text contains a line feed (two or more elements), else 0. */
+ZOLISTA_EXPORT int list_is(const char* text);
+/* Copies the first element into element, the list unchanged; 1. Null or empty list:
+ * element empty, 0. */
+ZOLISTA_EXPORT int list_get_first(const char* list, char* element);
+/* The length of the first element of text. Empty text: 0, *rest untouched. Otherwise *rest
+ * points after the separator that ends the element, or is null when the element runs to the
+ * end. rest may be null when only the length is wanted. */
+ZOLISTA_EXPORT unsigned long list_get_first_element_length(const char* text, const char** rest,
+                                                           char separator);
+/* 1 when every element of sublist is an element of list (a trailing line feed in sublist
+ * adds no element); 1 also for an empty list or an empty sublist. */
+ZOLISTA_EXPORT int list_is_sublist(const char* list, const char* sublist);
+/* 1 if element is empty or some element of list is exactly the first length characters of
+ * element; 0 otherwise. A length beyond element's own length never matches. */
+ZOLISTA_EXPORT int list_is_one_sublist(const char* list, const char* element, size_t length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZOLISTA_ZOLISTA_H */

@@ -1,0 +1,78 @@
+/* A host written in C99: it includes the plain-function header, links the library and calls
+ * the plain functions, checking every answer. Exits non-zero on the first mismatch. */
+#include <stdio.h>
+#include <string.h>
+
+#include "zolista/zolista.h"
+
+static int failures = 0;
+
+static void expect(int ok, const char* what, int line) {
+  if (!ok) {
+    fprintf(stderr, "c_client: line %d: %s\n", line, what);
+    ++failures;
+  }
+}
+#define EXPECT(cond) expect((cond) ? 1 : 0, #cond, __LINE__)
+
+static void text_lists(void) {
+  char list[64] = "";
+  char element[64];
+  char* copy;
+  const char* rest = NULL;
+
+  list_append(list, "alpha");
+  list_append(list, "beta");
+  EXPECT(strcmp(list, "alpha\nbeta") == 0);
+  EXPECT(list_append_without_duplicates(list, "beta") == 0);
+  EXPECT(list_append_without_duplicates(list, "gamma") == 1);
+  EXPECT(list_length(list) == 3UL);
+  EXPECT(list_is(list) == 1);
+  EXPECT(list_is("single") == 0);
+  EXPECT(list_is_sublist(list, "gamma\nalpha") == 1);
+  EXPECT(list_is_sublist(list, "delta") == 0);
+  EXPECT(list_is_one_sublist(list, "beta\nx", 4) == 1);
+  EXPECT(list_get_first_element_length(list, &rest, '\n') == 5UL);
+  EXPECT(rest == list + 6);
+
+  EXPECT(list_get_first(list, element) == 1 && strcmp(element, "alpha") == 0);
+  copy = list_copy(list);
+  EXPECT(copy != NULL && strcmp(copy, list) == 0);
+
+  list_pop_last(list, element);
+  EXPECT(strcmp(element, "gamma") == 0 && strcmp(list, "alpha\nbeta") == 0);
+  list_pop_first(list, element);
+  EXPECT(strcmp(element, "alpha") == 0 && strcmp(list, "beta") == 0);
+
+  /* Four bytes cannot hold "beta": refused, the list stays as it was. */
+  list_pop_first_s(list, element, 4);
+  EXPECT(element[0] == '\0' && strcmp(list, "beta") == 0);
+  list_pop_last_s(list, element, 5);
+  EXPECT(strcmp(element, "beta") == 0 && list[0] == '\0');
+
+  strcpy(list, "k=v;x=y");
+  list_pop_first_delimited(list, ';', element);
+  EXPECT(strcmp(element, "k=v") == 0 && strcmp(list, "x=y") == 0);
+  list_pop_last_delimited(list, '=', element);
+  EXPECT(strcmp(element, "y") == 0 && strcmp(list, "x") == 0);
+  strcpy(list, "1, 2");
+  list_pop_first_delimited_s(list, ',', element, sizeof element);
+  EXPECT(strcmp(element, "1") == 0 && strcmp(list, " 2") == 0);
+  list_pop_last_delimited_s(list, ',', element, sizeof element);
+  EXPECT(strcmp(element, " 2") == 0 && list[0] == '\0');
+  strcpy(list, "a, b");
+  EXPECT(list_pop_first_delimited_by_str(list, ", ", element) == 1);
+  EXPECT(strcmp(element, "a") == 0 && strcmp(list, "b") == 0);
+
+  list_free(copy);
+}
+
+int main(void) {
+  text_lists();
+  if (failures != 0) {
+    fprintf(stderr, "c_client: %d mismatches\n", failures);
+    return 1;
+  }
+  printf("c_client: all checks passed\n");
+  return 0;
+}

@@ -21,13 +21,13 @@ class TestList : public CDLList {
   // always at the end, as a derived list that chooses its own position does.
   enum class Placement { kAsked, kAtEnd };
 
-  TestList() = default;
-  explicit TestList(bool empty_on_destroy) : empty_on_destroy_(empty_on_destroy) {}
   ~TestList() override {
-    if (empty_on_destroy_) RemoveAll();
+    dying_ = true;  // items of a test body may be gone by now: do not read them
+    RemoveAll();
   }
 
   void DeleteItem(void* item) override {
+    if (dying_) return;
     log.push_back("delete " + Name(item) + (Holds(item) ? " linked" : ""));
   }
   void* CopyItem(const void* item) override {
@@ -69,7 +69,7 @@ class TestList : public CDLList {
   Placement placement = Placement::kAsked;
 
  private:
-  bool empty_on_destroy_ = true;
+  bool dying_ = false;
 };
 
 // An owning list, as the string lists are: Insert copies the item onto the library heap and
@@ -498,7 +498,7 @@ TEST_F(ListTest, GetAtAnswersEveryIndexAndNullPastTheEnd) {
   EXPECT_TRUE(RingOk(list));
 }
 
-enum class Walk { kFront, kBack, kCache };
+enum class Walk { kFront, kBack, kCache, kUnknown };
 
 struct CacheCase {
   unsigned long length;
@@ -508,18 +508,32 @@ struct CacheCase {
   unsigned long steps;
 };
 
-// Which walk GetAt took is seen by mislabelling the cached node: the cache is moved to the
-// following node under the same index, so a walk from the cache lands one node off.
+// Which walk GetAt took, seen by shifting its three starting points for one call: the
+// sentinel's next moves one node on (a walk from the front lands at index + 1), its prev one
+// node back (from the back: index - 1), and the cache names the node two further on (from the
+// cache: index + 2). Everything is put back before the answer.
 Walk ObservedWalk(TestList& list, long cached, unsigned long index) {
+  std::vector<CListNode*> nodes;
+  for (CListNode* n = list.GetFirst(); n; n = list.GetNext(n)) nodes.push_back(n);
+  const long length = static_cast<long>(nodes.size());
+  CListNode* head = list.Sentinel();
   list.SetCache(nullptr, 0);
-  if (cached >= 0) {
-    list.GetAt(static_cast<unsigned long>(cached));
-    list.SetCache(list.CachedNode()->Next(), static_cast<unsigned long>(cached));
+  if (cached >= 0 && cached + 2 < length)
+    list.SetCache(nodes[static_cast<std::size_t>(cached) + 2], static_cast<unsigned long>(cached));
+  head->SetNext(nodes[1]);
+  head->SetPrev(nodes[nodes.size() - 2]);
+  CListNode* reached = list.GetAt(index);
+  head->SetNext(nodes.front());
+  head->SetPrev(nodes.back());
+  list.SetCache(nullptr, 0);
+  for (long i = 0; i < length; ++i) {
+    if (nodes[static_cast<std::size_t>(i)] != reached) continue;
+    long shift = i - static_cast<long>(index);
+    if (shift == 1) return Walk::kFront;
+    if (shift == -1) return Walk::kBack;
+    if (shift == 2) return Walk::kCache;
   }
-  CListNode* node = list.GetAt(index);
-  list.SetCache(nullptr, 0);
-  if (node != list.GetAt(index)) return Walk::kCache;
-  return index <= list.GetLength() - 1 - index ? Walk::kFront : Walk::kBack;
+  return Walk::kUnknown;
 }
 
 TEST_F(ListTest, GetAtWalksFromTheNearestOfFrontBackAndCache) {
@@ -536,7 +550,7 @@ TEST_F(ListTest, GetAtWalksFromTheNearestOfFrontBackAndCache) {
       {10, -1, 4, Walk::kFront, 4},
       {10, -1, 5, Walk::kBack, 4},
       {9, -1, 4, Walk::kFront, 4},  // the middle of an odd list: the front wins the tie
-      {1, -1, 0, Walk::kFront, 0},
+      {2, -1, 1, Walk::kBack, 0},
   };
   for (const CacheCase& c : cases) {
     SCOPED_TRACE("length " + std::to_string(c.length) + ", cache " + std::to_string(c.cached) +
@@ -877,6 +891,7 @@ TEST_F(ListTest, SwapNodesExchangesPlacesWithAllLinksConsistent) {
     CListNode* a = list.GetAt(static_cast<unsigned long>(c.a));
     CListNode* b = list.GetAt(static_cast<unsigned long>(c.b));
     EXPECT_EQ(list.SwapNodes(a, b), 1);
+    ASSERT_TRUE(RingOk(list));
     EXPECT_EQ(All(), c.after);
     EXPECT_EQ(a->Item(), &v[c.a]) << "items stay with their nodes";
     EXPECT_EQ(a->Data(), 100u + static_cast<unsigned long>(c.a));

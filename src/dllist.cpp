@@ -99,15 +99,24 @@ extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
 
 namespace {
 
-// The nodes of `list` present now, first to last, so that splicing a list into itself walks
-// only the items it had at the call. Throws std::bad_alloc (caught by the callers).
-using NodeSnapshot = std::vector<CListNode*, zolista::HeapAllocator<CListNode*>>;
-
-NodeSnapshot snapshot(CDLList& list) {
-  NodeSnapshot nodes;
-  nodes.reserve(list.GetLength());
-  for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n)) nodes.push_back(n);
-  return nodes;
+// Calls visit(node) for each node of `other`, first to last. When `other` is `self`, the
+// list that visit() grows, it walks a snapshot of the nodes present at the call, so the
+// walk never meets a node added by it; when the snapshot cannot be allocated, it visits
+// nothing. Insertions never remove nodes, so the snapshot stays valid.
+template <class Visit>
+void forEachNodeOf(CDLList& self, CDLList& other, Visit visit) {
+  if (&other != &self) {
+    for (CListNode* n = other.GetFirst(); n != 0; n = other.GetNext(n)) visit(n);
+    return;
+  }
+  std::vector<CListNode*, zolista::HeapAllocator<CListNode*>> nodes;
+  try {
+    nodes.reserve(self.GetLength());
+    for (CListNode* n = self.GetFirst(); n != 0; n = self.GetNext(n)) nodes.push_back(n);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (CListNode* n : nodes) visit(n);
 }
 
 }  // namespace
@@ -177,28 +186,13 @@ void CDLList::Reverse() {
 }
 
 void CDLList::AppendList(CDLList& other, int unique) {
-  if (&other == this) {
-    try {
-      for (CListNode* n : snapshot(*this))
-        if (!(unique && IsMember(n->m_item))) Append(n->m_item, n->m_data);
-    } catch (const std::bad_alloc&) {
-    }
-    return;
-  }
-  for (CListNode* n = other.GetFirst(); n != 0; n = other.GetNext(n))
+  forEachNodeOf(*this, other, [this, unique](CListNode* n) {
     if (!(unique && IsMember(n->m_item))) Append(n->m_item, n->m_data);
+  });
 }
 
 void CDLList::AppendSortList(CDLList& other) {
-  if (&other == this) {
-    try {
-      for (CListNode* n : snapshot(*this)) AddSorted(n->m_item, n->m_data);
-    } catch (const std::bad_alloc&) {
-    }
-    return;
-  }
-  for (CListNode* n = other.GetFirst(); n != 0; n = other.GetNext(n))
-    AddSorted(n->m_item, n->m_data);
+  forEachNodeOf(*this, other, [this](CListNode* n) { AddSorted(n->m_item, n->m_data); });
 }
 
 long CDLList::AddSorted(void* item, unsigned long data) {

@@ -152,7 +152,7 @@ int CzoString::Compare(const char* text, int ignoreCase) const {
 }
 
 int CzoString::Find(char c) const {
-  if (IsEmpty() || c == '\0') return -1;
+  if (IsEmpty()) return -1;
   return index_of(m_pText, std::strchr(m_pText, c));
 }
 
@@ -162,7 +162,7 @@ int CzoString::Find(const char* text) const {
 }
 
 int CzoString::ReverseFind(char c) const {
-  if (IsEmpty() || c == '\0') return -1;
+  if (IsEmpty()) return -1;
   return index_of(m_pText, std::strrchr(m_pText, c));
 }
 

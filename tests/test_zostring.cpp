@@ -302,7 +302,7 @@ TEST_F(ZoString, FindAndReverseFindLocateFirstAndLastOccurrences) {
   const struct {
     char c;
     int first, last;
-  } chars[] = {{'a', 0, 3}, {'c', 2, 5}, {'z', -1, -1}, {'\0', -1, -1}};
+  } chars[] = {{'a', 0, 3}, {'c', 2, 5}, {'z', -1, -1}, {'\0', 6, 6}};
   for (const auto& c : chars) {
     EXPECT_EQ(s.Find(c.c), c.first) << c.c;
     EXPECT_EQ(s.ReverseFind(c.c), c.last) << c.c;

@@ -100,8 +100,9 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
   // the sign of strcmp, or with ignoreCase non-zero of the comparison after folding A to Z
   // to lower case (so '_' sorts before the letters).
   int Compare(const char* text, int ignoreCase) const;
-  // Index of the first / last occurrence; -1 if absent, if this is empty, if the text is
-  // null or empty, or for the NUL character (the terminator is not part of the text).
+  // Index of the first / last occurrence; -1 if absent, if this is empty, or if the text is
+  // null or empty. The NUL character is found where strchr finds it: at the terminator, so
+  // a non-empty string answers its length.
   int Find(char c) const;
   int Find(const char* text) const;
   int ReverseFind(char c) const;

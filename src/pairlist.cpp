@@ -7,6 +7,7 @@
 
 #include "ascii.h"
 #include "heap.h"
+#include "zolista/strlist.h"
 
 // ---------------------------------------------------------------------------------------
 // CPairNode
@@ -195,6 +196,10 @@ CStrPairList::CStrPairList() = default;
 
 CStrPairList::CStrPairList(CStrPairList& other) : CPairList() {
   if (!appendCopies(other)) RemoveAll();
+}
+
+CStrPairList::CStrPairList(CStrList& infos, CStrList& values) {
+  if (!zip(infos, values)) RemoveAll();
 }
 
 CStrPairList::~CStrPairList() { RemoveAll(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zolista/pairlist.h"
+#include "zolista/strlist.h"
 #include "ztest.h"
 
 namespace {
@@ -557,6 +558,65 @@ TEST_F(StrPairListTest, CopiesKeepOrderAndDataAndShareNothing) {
   CStrPairList empty;
   list = empty;
   EXPECT_EQ(list.GetLength(), 0u);
+}
+
+// A string list of `texts` with data words 10, 11, ...; false when the heap gave out.
+bool FillStrings(CStrList& list, const std::vector<const char*>& texts) {
+  for (const char* text : texts) list.Append(text, 10 + list.GetLength());
+  return list.GetLength() == texts.size();
+}
+
+TEST(StrPairListZip, PairsByPositionWithTheInfosDataWords) {
+  struct Case {
+    std::vector<const char*> infos, values;
+    Strings pairs;
+  };
+  const Case cases[] = {
+      {{}, {}, {}},
+      {{}, {"v"}, {}},
+      {{"a", "b", "c"}, {"1", "2", "3", "4", "5"}, {"a=1/10", "b=2/11", "c=3/12"}},
+      {{"a", "b", "c"}, {"1"}, {"a=1/10", "b=null/11", "c=null/12"}},
+      {{"a", "b"}, {}, {"a=null/10", "b=null/11"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.pairs));
+    ztest::HeapScope scope;
+    CStrList infos, values;
+    ASSERT_TRUE(FillStrings(infos, c.infos) && FillStrings(values, c.values));
+    CStrPairList zipped(infos, values);
+    EXPECT_EQ(StrPairs(zipped), c.pairs);
+    CListNode* i = infos.GetFirst();
+    CListNode* v = values.GetFirst();
+    for (CListNode* n = zipped.GetFirst(); n; n = zipped.GetNext(n), i = infos.GetNext(i)) {
+      EXPECT_NE(CStrPairList::ToInfoString(n->Item()), i->Item()) << "copied, not shared";
+      if (v == nullptr) continue;
+      EXPECT_NE(CStrPairList::ToValueString(n->Item()), v->Item());
+      v = values.GetNext(v);
+    }
+  }
+}
+
+TEST(StrPairListZip, AListZippedWithItselfPairsEachStringWithItself) {
+  ztest::HeapScope scope;
+  CStrList texts;
+  ASSERT_TRUE(FillStrings(texts, {"x", "Y"}));
+  CStrPairList zipped(texts, texts);
+  EXPECT_EQ(StrPairs(zipped), (Strings{"x=x/10", "Y=Y/11"}));
+}
+
+TEST(StrPairListZip, WithoutMemoryTheZippedListIsWholeOrEmpty) {
+  for (bool sticky : {false, true})
+    ztest::SweepAllocationFailures(
+        [&](unsigned long) {
+          ztest::CaptureOutput capture;
+          CStrList infos, values;
+          if (!FillStrings(infos, {"a", "b", "c"}) || !FillStrings(values, {"1", "2"})) return;
+          CStrPairList zipped(infos, values);
+          Strings pairs = StrPairs(zipped);
+          EXPECT_TRUE(pairs.empty() || pairs == (Strings{"a=1/10", "b=2/11", "c=null/12"}))
+              << ::testing::PrintToString(pairs);
+        },
+        sticky);
 }
 
 // The string pair list's operations under heap exhaustion: each completes or leaves what

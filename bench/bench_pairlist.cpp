@@ -66,22 +66,22 @@ void BM_StdListAppend(benchmark::State& state) {
 
 // ---- lookups of the last pair: linear ----------------------------------------------------
 
-void BM_GetValueOfLast(benchmark::State& state) {
+// A lookup of the last pair: GetValue by its info or GetInfo by its value, in upper case.
+void LookupOfLast(benchmark::State& state, const char* prefix, void* (CPairList::*lookup)(void*)) {
   const auto n = static_cast<std::size_t>(state.range(0));
   CStrPairList list;
   Fill(list, n);
-  std::string probe = "SLOT" + std::to_string(n - 1);
-  for (auto _ : state) benchmark::DoNotOptimize(list.GetValue(&probe[0]));
+  std::string probe = prefix + std::to_string(n - 1);
+  for (auto _ : state) benchmark::DoNotOptimize((list.*lookup)(&probe[0]));
   state.SetComplexityN(state.range(0));
 }
 
+void BM_GetValueOfLast(benchmark::State& state) {
+  LookupOfLast(state, "SLOT", &CPairList::GetValue);
+}
+
 void BM_GetInfoOfLast(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  CStrPairList list;
-  Fill(list, n);
-  std::string probe = "VALUE" + std::to_string(n - 1);
-  for (auto _ : state) benchmark::DoNotOptimize(list.GetInfo(&probe[0]));
-  state.SetComplexityN(state.range(0));
+  LookupOfLast(state, "VALUE", &CPairList::GetInfo);
 }
 
 void BM_StdListFindOfLast(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "zolista/pairlist.h"
@@ -84,6 +85,9 @@ std::vector<std::string> Pairs(CDLList& list) {
 }
 
 using Strings = std::vector<std::string>;
+
+static_assert(!std::is_copy_constructible_v<CPairList> && !std::is_copy_assignable_v<CPairList>,
+              "a member-wise copy would leave two lists owning one chain of records");
 
 class PairListTest : public ::testing::Test {
  protected:
@@ -450,6 +454,14 @@ TEST_F(StrPairListTest, InsertCopiesAndLookupsIgnoreCase) {
   unsigned long data = 0;
   EXPECT_EQ(list.GetData(&probe, data), 1);
   EXPECT_EQ(data, 7u);
+}
+
+TEST_F(StrPairListTest, InsertBeforeNoNodeReportsAndKeepsNoCopy) {
+  char info[] = "i", value[] = "v";
+  ztest::CaptureOutput capture;
+  list.Insert(nullptr, info, value, 0);
+  EXPECT_EQ(capture.Stderr(), ztest::Precondition("before != 0", kDllist, 405));
+  EXPECT_EQ(list.GetLength(), 0u);
 }
 
 TEST_F(StrPairListTest, StringComparisons) {

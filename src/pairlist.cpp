@@ -213,11 +213,11 @@ CStrPairList& CStrPairList::operator=(const CStrPairList& other) {
 
 void CStrPairList::Insert(CListNode* before, void* info, void* value, unsigned long data) {
   void* infoCopy = CopyInfo(info);
+  if (infoCopy == 0 && info != 0) return;
   void* valueCopy = CopyValue(value);
-  bool copied = (infoCopy != 0 || info == 0) && (valueCopy != 0 || value == 0);
-  if (copied && LinkPair(before, infoCopy, valueCopy, data)) return;
-  DeleteInfo(infoCopy);
-  DeleteValue(valueCopy);
+  if ((valueCopy != 0 || value == 0) && LinkPair(before, infoCopy, valueCopy, data)) return;
+  if (infoCopy != 0) DeleteInfo(infoCopy);
+  if (valueCopy != 0) DeleteValue(valueCopy);
 }
 
 int CStrPairList::CompareInfo(void* a, void* b) { return compareStrings(a, b); }

@@ -706,6 +706,16 @@ TEST(SortedList, RandomSequencesKeepOrderAndMembershipExact) {
   }
 }
 
+TEST(SortedList, TrimRightKeepsTheOrderOfStringsOfOneNumber) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"5 ", "5x ", "7", "1\t"});
+  list.TrimRight();
+  EXPECT_EQ(ItemsOf(list), (Items{"1", "5", "5x", "7"}));
+  EXPECT_EQ(DataOf(list), (std::vector<unsigned long>{103, 100, 101, 102}));
+  EXPECT_EQ(list.IsMember("5"), 1);
+}
+
 // ---------------------------------------------------------------------------------------
 // Heap exhaustion of the text lists and the sorted list
 

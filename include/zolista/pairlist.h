@@ -1,14 +1,71 @@
-// pairlist.h - the info/value record CPairNode (the item of the pair lists and of the string
-// slot tree).
+// pairlist.h - the info/value record CPairNode, the abstract pair list CPairList and the
+// string pair list CStrPairList.
 //
 // A CPairNode holds two untyped pointers, info (the key) and value. It never copies or
 // releases what they point to: the container that owns the record does, through its hooks.
-// Records come from the library heap (CDLLMemory).
+// Records come from the library heap (CDLLMemory). The record is also the item of the
+// string slot tree.
+//
+// CPairList is a CDLList whose every item is a CPairNode; each list node keeps its own data
+// word beside the record. The list owns every record it holds and, through seven hooks of
+// the derived class (CompareInfo, CompareInfoAsNumber, CompareValue, DeleteInfo,
+// DeleteValue, CopyInfo, CopyValue), the info and value in it. Everything inherited that
+// compares items (Find, FindPos, GetIndex, GetData, SetData, IsMember, AddSorted) compares
+// infos alone, so a probe record needs only its info set; values are compared only by
+// FindValue and GetInfo. The item-level operations inherited from CDLList (Insert(before,
+// item, data), Append(item, data), AddSorted, InsertAt, SetAt) place the caller's heap
+// record itself, without copying; the list owns it from then on.
+//
+// Costs: Insert, Append and Prepend are constant; FindValue, GetValue, GetInfo and the
+// inherited searches are linear; splicing costs as in CDLList plus one CopyItem per item.
+//
+// Choices this list makes:
+// - Not copyable member-wise: the copy constructor and assignment are deleted (a copy of
+//   the header would leave two lists owning one chain of records).
+// - Splicing (AppendList, AppendSortList) never shares records: the target receives copies
+//   made with its own CopyItem. A source that is not a pair list is refused (nothing is
+//   appended), since its items are not records. A list spliced into itself walks a
+//   snapshot of the pairs present at the call; when the snapshot cannot be allocated,
+//   nothing is appended. A copy or link that fails stops the splice: the pairs appended
+//   before it stay, the failed copy is released.
+// - A copy hook that answers null for a non-null original has failed: CopyItem then
+//   releases what it copied and answers null. A null original copies to null.
+// - When the new record (or its list node) cannot be allocated, Insert adds nothing, leaves
+//   the list as it was and does not take info and value: they stay the caller's.
+// - A node without a record (a null item placed by the caller) is passed over by
+//   FindValue; DeleteItem and CopyItem do nothing with it, and Info/Value read it as null.
+// - A derived class empties the list in its own destructor, while its hooks are in force.
+//   Should one fail to, ~CPairList does not reach the gone hooks: it releases the remaining
+//   nodes and records only (their infos and values are then not released).
+//
+// CStrPairList is the pair list of owned, zero-terminated strings: every info and value is
+// the list's own heap copy (length + 1 bytes), made on every Insert and released with its
+// pair. Strings handed out (GetValue, GetInfo, ToInfoString, ToValueString) are the list's
+// own, valid while their pair stays. Infos and values compare ignoring the case of A to Z
+// (the underscore and the other characters between 'Z' and 'a' sort before every letter).
+//
+// Choices this list makes:
+// - Null strings are carried through as null: copying null gives null, releasing null does
+//   nothing, and null compares equal to null and before any string (a null info reads as 0
+//   to CompareInfoAsNumber). The zipping constructor makes pairs with a null value when the
+//   values run out; FindValue and GetInfo of a null probe find such a pair.
+// - CompareInfoAsNumber answers -1 when the first info is the smaller number (atof), 1
+//   otherwise, equal numbers included, as the string list's numeric comparison does.
+// - Copying is deep: the copy constructor and Copy append copies of every pair in order
+//   with its data word; assignment replaces the pairs by copies of the other list's in
+//   order (assigning a list to itself leaves it unchanged).
+// - Heap exhaustion: Insert releases the copies it made when any allocation fails and adds
+//   nothing. The constructors are all or nothing: when a pair cannot be copied the new list
+//   is left empty. Copy then answers null. Assignment builds the copies first and leaves
+//   the target unchanged when any of them fails.
 #ifndef ZOLISTA_PAIRLIST_H
 #define ZOLISTA_PAIRLIST_H
 
+#include "zolista/dllist.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
+
+class CStrList;
 
 class ZOLISTA_EXPORT CPairNode : public CDLLMemory {
  public:
@@ -30,6 +87,137 @@ class ZOLISTA_EXPORT CPairNode : public CDLLMemory {
 
   void* m_pInfo;
   void* m_pValue;
+};
+
+// The abstract pair list. Items are CPairNode pointers; see the top of this file.
+class ZOLISTA_EXPORT CPairList : public CDLList {
+ public:
+  CPairList();
+  // Refused: a member-wise copy would share the records.
+  CPairList(const CPairList& other) = delete;
+  CPairList& operator=(const CPairList& other) = delete;
+  // Derived destructors have emptied the list; any node left is released without its
+  // info and value (the derived hooks are gone).
+  ~CPairList() override;
+
+  // DeleteInfo(info), then DeleteValue(value), then the record; nothing for a null item.
+  void DeleteItem(void* item) override;
+  // CopyInfo(info), then CopyValue(value), then a new record holding the copies; null when
+  // any step fails (the copies made are released) or for a null item.
+  void* CopyItem(const void* item) override;
+  // CompareInfo(info of a, info of b).
+  int CompareItem(const void* a, const void* b) override;
+  // Appends, through the virtual Append, a CopyItem copy of each pair of `other` (a pair
+  // list; any other list is refused) with its data word, first to last; with `unique`
+  // nonzero a pair whose info IsMember finds at that moment is skipped. `other` is not
+  // changed. Into itself: walks a snapshot.
+  void AppendList(CDLList& other, int unique) override;
+  // AddSorted, through the virtual AddSorted, of a CopyItem copy of each pair of `other`
+  // (a pair list), first to last. Into itself: walks a snapshot.
+  void AppendSortList(CDLList& other) override;
+  // CompareInfoAsNumber(info of a, info of b). The library never calls it.
+  virtual int CompareItemAsNumber(const void* a, const void* b);
+
+  using CDLList::Insert;
+  // A new record holding info and value themselves (not copied), linked with `data` just
+  // before `before`; the list owns info and value from then on. Nothing changes and the
+  // list takes nothing when the record or node cannot be allocated. Constant.
+  virtual void Insert(CListNode* before, void* info, void* value, unsigned long data);
+
+  // The hooks of the derived class. The compares answer negative, 0 or positive as a sorts
+  // before, equal to or after b.
+  virtual int CompareInfo(void* a, void* b) = 0;
+  virtual int CompareInfoAsNumber(void* a, void* b) = 0;
+  virtual int CompareValue(void* a, void* b) = 0;
+  virtual void DeleteInfo(void* info) = 0;
+  virtual void DeleteValue(void* value) = 0;
+  virtual void* CopyInfo(void* info) = 0;
+  virtual void* CopyValue(void* value) = 0;
+
+  using CDLList::Append;
+  using CDLList::Prepend;
+  // The virtual four-argument Insert before the sentinel: the pair goes last.
+  void Append(void* info, void* value, unsigned long data);
+  // The virtual four-argument Insert before the first node: the pair goes first.
+  void Prepend(void* info, void* value, unsigned long data);
+
+  // The first node from the front whose value equals `value` under CompareValue(record's
+  // value, value); null when none. Leaves the last-access cache alone. Linear.
+  CListNode* FindValue(void* value);
+  // The value of the first pair whose info equals `info` (a Find, which caches the node
+  // found); null when none. Linear.
+  void* GetValue(void* info);
+  // The info of the node FindValue finds; null when none. Linear.
+  void* GetInfo(void* value);
+
+ protected:
+  // The info or value of an item (a CPairNode pointer); null for a null item.
+  static void* Info(const void* item);
+  static void* Value(const void* item);
+  // What the four-argument Insert does, for derived overrides: answers 1 when the pair was
+  // linked and 0 when nothing changed (record or node not allocated, null `before`), so an
+  // override that made copies releases them on 0.
+  int LinkPair(CListNode* before, void* info, void* value, unsigned long data);
+
+ private:
+  // Appends a CopyItem copy of `node`'s pair, sorted or last; 1 when the list grew.
+  int placeCopy(CListNode* node, bool sorted);
+  // Unlinks and releases every node and record without calling a hook.
+  void releaseRecords();
+};
+
+// The pair list of owned strings; see the top of this file.
+class ZOLISTA_EXPORT CStrPairList : public CPairList {
+ public:
+  CStrPairList();
+  // Deep copy: copies of every pair of `other`, in order, with its data word. Left empty
+  // when a copy fails.
+  CStrPairList(CStrPairList& other);
+  // Zips by position: for each string of `infos`, a pair of that string and the string at
+  // the same position of `values` (null once `values` runs out), with the data word of the
+  // `infos` node. Values left over are ignored. Left empty when a copy fails.
+  CStrPairList(CStrList& infos, CStrList& values);
+  // Empties the list while the string hooks are in force.
+  ~CStrPairList() override;
+  // Replaces the pairs by copies of those of `other`; unchanged when `other` is this list
+  // or a copy fails. Linear.
+  CStrPairList& operator=(const CStrPairList& other);
+
+  using CPairList::Insert;
+  // Copies info, then value, then links a pair of the copies before `before`; the caller
+  // keeps its strings. When any allocation fails the copies are released and nothing is
+  // added.
+  void Insert(CListNode* before, void* info, void* value, unsigned long data) override;
+  // Case-insensitive order (A to Z folded to lower case); null before any string.
+  int CompareInfo(void* a, void* b) override;
+  // -1 when atof(a) < atof(b), else 1; never 0.
+  int CompareInfoAsNumber(void* a, void* b) override;
+  int CompareValue(void* a, void* b) override;
+  // Release the string (nothing for null).
+  void DeleteInfo(void* info) override;
+  void DeleteValue(void* value) override;
+  // A heap copy of the string; null for null or when the heap is exhausted.
+  void* CopyInfo(void* info) override;
+  void* CopyValue(void* value) override;
+
+  // A new list on the library heap made by the copy constructor, owned by the caller (who
+  // deletes it); null when the heap is exhausted.
+  virtual CStrPairList* Copy();
+
+  // The info or value string of an item of a string pair list, as the list holds it (not
+  // copied).
+  static char* ToInfoString(const void* item);
+  static char* ToValueString(const void* item);
+
+ private:
+  // Append through the virtual Insert; 1 when the list grew.
+  int appendPair(void* info, void* value, unsigned long data);
+  // Appends copies of the pairs of `other`, first to last; 0 at the first that fails.
+  int appendCopies(const CStrPairList& other);
+  // Appends the zipped pairs of two string lists; 0 at the first that fails.
+  int zip(CDLList& infos, CDLList& values);
+  // Exchanges this list's ring with that of `other`; both caches are emptied.
+  void swapRings(CStrPairList& other);
 };
 
 #endif  // ZOLISTA_PAIRLIST_H

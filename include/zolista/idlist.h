@@ -51,12 +51,12 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   typedef void (*Action)(const void* id, void* context);
 
   CIdList();
-  // Appends every entry of `other` in ascending order. On heap exhaustion the copy holds the
-  // entries copied so far: the lowest identifiers of `other`, up to the first that failed.
+  // Appends every entry of `other` in ascending order. On heap exhaustion the copy holds
+  // every entry of `other` that could be entered.
   CIdList(const CIdList& other);
   // RemoveAll, then Append (through the virtual table) of every entry of `other` in
   // ascending order; no last-access position. Assigning a list to itself changes nothing.
-  // On heap exhaustion this list holds the entries of `other` copied so far, as above.
+  // On heap exhaustion this list holds the entries of `other` that could be entered.
   CIdList& operator=(const CIdList& other);
   // RemoveAll. Not virtual.
   ~CIdList();
@@ -72,8 +72,9 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   virtual void Append(unsigned long id, unsigned long data);
   // For each entry of `other` in ascending order: with `flag` non-zero and the identifier
   // already here, overwrites this list's data word directly (no Append, last-access position
-  // untouched); otherwise Append through the virtual table. Stops at the first entry that
-  // cannot be entered for want of heap. `other` may be this list (only data words change).
+  // untouched); otherwise Append through the virtual table, every entry reaching it even when
+  // an earlier one could not be entered for want of heap. `other` may be this list (only
+  // data words change).
   virtual void AppendList(CIdList& other, int flag);
   // AppendList(other, 0) through the virtual table.
   virtual void AppendSortList(CIdList& other);
@@ -145,7 +146,7 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   void release(EntryMap::iterator entry);
   // Append through the virtual table; 1 when `id` is present afterwards, else 0.
   int appendChecked(unsigned long id, unsigned long data);
-  // Appends every entry of `other`, stopping at the first that cannot be entered.
+  // Append (virtual) of every entry of `other` in ascending order.
   void appendAll(const CIdList& other);
 
   EntryMap m_map;

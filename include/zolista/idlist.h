@@ -79,7 +79,8 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   // AppendList(other, 0) through the virtual table.
   virtual void AppendSortList(CIdList& other);
   // Append through the virtual table, then answers the number of entries (not the index of
-  // the entry); -1 when the identifier could not be entered for want of heap.
+  // the entry); -1 when the identifier is absent afterwards: the heap could not supply it,
+  // or an override of Append did not enter it.
   virtual long AddSorted(unsigned long id, unsigned long data);
   // Below the length: moves the last-access position to `index`, stores the identifier and
   // data word through the non-null pointers and answers the node. Otherwise stores 0 through
@@ -95,8 +96,9 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   // position to `index`; if that entry holds `id`, overwrites its data word and the position
   // stays; else `id` is entered (virtual Append, at its own place by identifier, or only its
   // data word changed when present elsewhere), the entry at `index` is released and the
-  // position cleared. Answers 1, or 0 with the list as it was when `id` could not be entered
-  // for want of heap (the new entry is made before the old one is released).
+  // position cleared. Answers 1, or 0 with the list as it was when `id` is absent after the
+  // Append (for want of heap, or an override that did not enter it): the new entry is made
+  // before the old one is released, so a failure loses nothing.
   int SetAt(unsigned long index, unsigned long id, unsigned long data);
   // Releases every node and empties the map; no last-access position. Linear.
   void RemoveAll();

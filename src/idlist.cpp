@@ -69,8 +69,8 @@ void CIdList::AppendList(CIdList& other, int flag) {
     CListNode* mine = flag ? Find(it->first) : 0;
     if (mine != 0)
       mine->SetData(data);
-    else if (!appendChecked(it->first, data))
-      return;
+    else
+      Append(it->first, data);
   }
 }
 
@@ -206,5 +206,5 @@ int CIdList::appendChecked(unsigned long id, unsigned long data) {
 
 void CIdList::appendAll(const CIdList& other) {
   for (EntryMap::const_iterator it = other.m_map.begin(); it != other.m_map.end(); ++it)
-    if (!appendChecked(it->first, it->second->Data())) return;
+    Append(it->first, it->second->Data());
 }

@@ -42,9 +42,10 @@ Entries Read(CIdList& list) {
   return out;
 }
 
-// True when `part` is the first part.size() entries of `whole`.
-bool IsPrefix(const Entries& part, const Entries& whole) {
-  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+// True when every entry of `part` is an entry of `whole`, and at most `missing` are absent.
+bool IsSubset(const Entries& part, const Entries& whole, std::size_t missing) {
+  return part.size() + missing >= whole.size() &&
+         std::includes(whole.begin(), whole.end(), part.begin(), part.end());
 }
 
 // The index whose node GetNext answers next, or -1 when it answers null.
@@ -408,6 +409,38 @@ TEST(IdList, AdditionsGoThroughTheVirtualAppend) {
   EXPECT_EQ(list.appendListFlags, std::vector<int>({0}));
 }
 
+// Enters only even identifiers and records every identifier it is handed.
+class EvenOnly : public CIdList {
+ public:
+  std::vector<unsigned long> handed;
+  void Append(unsigned long id, unsigned long data) override {
+    handed.push_back(id);
+    if (id % 2 == 0) CIdList::Append(id, data);
+  }
+};
+
+TEST(IdList, WalksHandEveryEntryToTheVirtualAppendWhatItEnters) {
+  struct Case {
+    const char* what;
+    void (*apply)(EvenOnly&, CIdList& other);
+  };
+  const Case cases[] = {
+      {"AppendList flag 0", [](EvenOnly& l, CIdList& o) { l.AppendList(o, 0); }},
+      {"AppendList flag 1", [](EvenOnly& l, CIdList& o) { l.AppendList(o, 1); }},
+      {"AppendSortList", [](EvenOnly& l, CIdList& o) { l.AppendSortList(o); }},
+      {"assignment", [](EvenOnly& l, CIdList& o) { l.CIdList::operator=(o); }},
+  };
+  for (const Case& c : cases) {
+    ztest::HeapScope scope;
+    EvenOnly list;
+    CIdList other;
+    Fill(other, {{1, 10}, {2, 20}, {3, 30}, {4, 40}});
+    c.apply(list, other);
+    EXPECT_EQ(list.handed, std::vector<unsigned long>({1, 2, 3, 4})) << c.what;
+    EXPECT_EQ(Read(list), Entries({{2, 20}, {4, 40}})) << c.what;
+  }
+}
+
 TEST(IdList, AppendUnderHeapExhaustionEntersNothing) {
   for (bool sticky : {false, true}) {
     CIdList list;
@@ -466,15 +499,17 @@ TEST(IdList, SetAtUnderHeapExhaustionLeavesTheListAsItWas) {
   EXPECT_GE(refusedWithFullList, 2);
 }
 
-TEST(IdList, CopyUnderHeapExhaustionHoldsTheEntriesCopiedSoFar) {
+// A single refused allocation costs the copy one entry; the walk goes on after it.
+TEST(IdList, CopyUnderHeapExhaustionHoldsTheEntriesThatCouldBeEntered) {
   CIdList source;
   for (unsigned long id = 1; id <= 6; ++id) source.Append(id * 7 % 11, id);
   const Entries all = Read(source);
   for (bool sticky : {false, true}) {
+    const std::size_t missing = sticky ? all.size() : 1;
     ztest::SweepAllocationFailures(
         [&](unsigned long) {
           CIdList copy(source);
-          EXPECT_TRUE(IsPrefix(Read(copy), all));
+          EXPECT_TRUE(IsSubset(Read(copy), all, missing));
         },
         sticky);
     ztest::SweepAllocationFailures(
@@ -482,7 +517,7 @@ TEST(IdList, CopyUnderHeapExhaustionHoldsTheEntriesCopiedSoFar) {
           CIdList target;
           Fill(target, {{100, 1}, {2, 2}});
           target = source;
-          EXPECT_TRUE(IsPrefix(Read(target), all));
+          EXPECT_TRUE(IsSubset(Read(target), all, missing));
           EXPECT_EQ(target.GetNext(0), nullptr);
         },
         sticky);
@@ -490,7 +525,7 @@ TEST(IdList, CopyUnderHeapExhaustionHoldsTheEntriesCopiedSoFar) {
   EXPECT_EQ(Read(source), all);
 }
 
-TEST(IdList, AppendListUnderHeapExhaustionStopsAtTheFirstRefusal) {
+TEST(IdList, AppendListUnderHeapExhaustionSkipsOnlyTheRefusedEntry) {
   CIdList other;
   Fill(other, {{1, 10}, {4, 40}, {6, 60}, {8, 80}});
   const Entries from = Read(other);
@@ -500,14 +535,18 @@ TEST(IdList, AppendListUnderHeapExhaustionStopsAtTheFirstRefusal) {
     const Entries before = Read(list);
     list.AppendList(other, 1);
     const Entries after = Read(list);
-    // The result is `before` with some leading run of the entries of `other` applied.
-    bool matched = false;
-    for (std::size_t k = 0; k <= from.size() && !matched; ++k) {
-      std::map<unsigned long, unsigned long> model(before.begin(), before.end());
-      for (std::size_t i = 0; i < k; ++i) model[from[i].first] = from[i].second;
-      matched = Entries(model.begin(), model.end()) == after;
+    // `before` with every entry of `other` applied, but for at most one refused new one
+    // (4 is present and only changes its data word, which needs no heap).
+    std::map<unsigned long, unsigned long> model(before.begin(), before.end());
+    std::size_t refused = 0;
+    for (const Entry& e : from) {
+      if (model.count(e.first) != 0 || list.IsMember(e.first))
+        model[e.first] = e.second;
+      else
+        ++refused;
     }
-    EXPECT_TRUE(matched);
+    EXPECT_EQ(Entries(model.begin(), model.end()), after);
+    EXPECT_LE(refused, 1u);
   });
   EXPECT_EQ(Read(other), from);
 }

@@ -51,12 +51,12 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   typedef void (*Action)(const void* id, void* context);
 
   CIdList();
-  // Appends every entry of `other` in ascending order. On heap exhaustion the copy holds the
-  // entries copied so far: the lowest identifiers of `other`, up to the first that failed.
+  // Appends every entry of `other` in ascending order. On heap exhaustion the copy holds
+  // every entry of `other` that could be entered.
   CIdList(const CIdList& other);
   // RemoveAll, then Append (through the virtual table) of every entry of `other` in
   // ascending order; no last-access position. Assigning a list to itself changes nothing.
-  // On heap exhaustion this list holds the entries of `other` copied so far, as above.
+  // On heap exhaustion this list holds the entries of `other` that could be entered.
   CIdList& operator=(const CIdList& other);
   // RemoveAll. Not virtual.
   ~CIdList();
@@ -72,13 +72,15 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   virtual void Append(unsigned long id, unsigned long data);
   // For each entry of `other` in ascending order: with `flag` non-zero and the identifier
   // already here, overwrites this list's data word directly (no Append, last-access position
-  // untouched); otherwise Append through the virtual table. Stops at the first entry that
-  // cannot be entered for want of heap. `other` may be this list (only data words change).
+  // untouched); otherwise Append through the virtual table, every entry reaching it even when
+  // an earlier one could not be entered for want of heap. `other` may be this list (only
+  // data words change).
   virtual void AppendList(CIdList& other, int flag);
   // AppendList(other, 0) through the virtual table.
   virtual void AppendSortList(CIdList& other);
   // Append through the virtual table, then answers the number of entries (not the index of
-  // the entry); -1 when the identifier could not be entered for want of heap.
+  // the entry); -1 when the identifier is absent afterwards: the heap could not supply it,
+  // or an override of Append did not enter it.
   virtual long AddSorted(unsigned long id, unsigned long data);
   // Below the length: moves the last-access position to `index`, stores the identifier and
   // data word through the non-null pointers and answers the node. Otherwise stores 0 through
@@ -94,8 +96,9 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   // position to `index`; if that entry holds `id`, overwrites its data word and the position
   // stays; else `id` is entered (virtual Append, at its own place by identifier, or only its
   // data word changed when present elsewhere), the entry at `index` is released and the
-  // position cleared. Answers 1, or 0 with the list as it was when `id` could not be entered
-  // for want of heap (the new entry is made before the old one is released).
+  // position cleared. Answers 1, or 0 with the list as it was when `id` is absent after the
+  // Append (for want of heap, or an override that did not enter it): the new entry is made
+  // before the old one is released, so a failure loses nothing.
   int SetAt(unsigned long index, unsigned long id, unsigned long data);
   // Releases every node and empties the map; no last-access position. Linear.
   void RemoveAll();
@@ -145,7 +148,7 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   void release(EntryMap::iterator entry);
   // Append through the virtual table; 1 when `id` is present afterwards, else 0.
   int appendChecked(unsigned long id, unsigned long data);
-  // Appends every entry of `other`, stopping at the first that cannot be entered.
+  // Append (virtual) of every entry of `other` in ascending order.
   void appendAll(const CIdList& other);
 
   EntryMap m_map;

@@ -4,12 +4,29 @@
 
 #include "hostutil.h"
 #include "zolista/idlist.h"
+#include "zolista/strlist.h"
 #include "zolista/zolista.h"
 #include "zolista/zostring.h"
 
 namespace {
 
 void Heading(const char* title) { std::printf("\n%s\n", title); }
+
+void ShowStringLists() {
+  Heading("String lists (CStrList): owned copies, compared ignoring case");
+  CStrList colours(true);  // with the quick-lookup set
+  colours.AddTextList("Red,green,,Blue", ',');
+  std::printf("  %lu items from \"Red,green,,Blue\"; \"RED\" is a member: %s\n",
+              colours.GetLength(), colours.IsMember("RED") ? "yes" : "no");
+  CzoString joined;
+  colours.GetTextList(joined, " | ");
+  std::printf("  joined again: \"%s\"\n", joined.Text());
+
+  CSortedIntegerStrList numbers;
+  numbers.AddTextList("10\n9\n100\n0", '\n');
+  numbers.GetTextList(joined, " < ");
+  std::printf("  kept in numeric order: %s\n", joined.Text());
+}
 
 void ShowIdentifiers() {
   Heading("Identifiers (CIdList): unique, ascending, each with a data word");
@@ -58,6 +75,7 @@ void ShowTextList() {
 int main() {
   std::printf("zolista example host\n");
   std::printf("====================\n");
+  ShowStringLists();
   ShowIdentifiers();
   ShowString();
   ShowTextList();

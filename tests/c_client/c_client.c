@@ -67,8 +67,38 @@ static void text_lists(void) {
   list_free(copy);
 }
 
+static void count_entry(const void* record, void* arg) {
+  (void)record;
+  ++*(int*)arg;
+}
+
+static void slot_trees(void) {
+  void* tree = slottree_create();
+  void* copy;
+  unsigned long data = 0;
+  int visited = 0;
+
+  EXPECT(tree != NULL);
+  EXPECT(slottree_empty(tree) == 1 && slottree_member(tree) == 1);
+  EXPECT(slottree_add_value(tree, "Width", "10", 1UL) == 1);
+  EXPECT(slottree_add_value(tree, "Height", "20", 2UL) == 1);
+  EXPECT(slottree_add_value(tree, "WIDTH", "12", 3UL) == 1);
+  EXPECT(slottree_length(tree) == 2UL && slottree_empty(tree) == 0);
+  EXPECT(slottree_modify_value(tree, "Depth", "5", 4UL) == 0);
+  EXPECT(slottree_get_data(tree, "width", &data) == 1 && data == 3UL);
+  EXPECT(strcmp(slottree_get_value(tree, "height", &data), "20") == 0 && data == 2UL);
+  EXPECT(slottree_for_each(tree, count_entry, &visited) == 1 && visited == 2);
+  copy = slottree_copy(tree);
+  EXPECT(copy != NULL && slottree_delete_slot(copy, "Height") == 1);
+  EXPECT(slottree_length(copy) == 1UL && slottree_length(tree) == 2UL);
+  EXPECT(slottree_get_value(NULL, "Width", &data) == NULL);
+  slottree_delete(copy);
+  slottree_delete(tree);
+}
+
 int main(void) {
   text_lists();
+  slot_trees();
   if (failures != 0) {
     fprintf(stderr, "c_client: %d mismatches\n", failures);
     return 1;

@@ -1,0 +1,781 @@
+// The string lists: owned copies, case-insensitive order, the quick-lookup set, copying and
+// comparing whole lists, the text lists, the numerically sorted list and heap exhaustion.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hostutil.h"
+#include "zolista/strlist.h"
+#include "zolista/zostring.h"
+#include "ztest.h"
+
+namespace {
+
+using Items = std::vector<std::string>;
+
+Items ItemsOf(CStrList& list) {
+  Items items;
+  for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n))
+    items.push_back(static_cast<const char*>(n->Item()));
+  return items;
+}
+
+std::vector<unsigned long> DataOf(CStrList& list) {
+  std::vector<unsigned long> data;
+  for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n)) data.push_back(n->Data());
+  return data;
+}
+
+void Fill(CStrList& list, const Items& items) {
+  unsigned long data = 100;
+  for (const std::string& item : items) list.Append(item.c_str(), data++);
+}
+
+// The membership a walk over the items gives, ignoring case.
+int WalkMember(CStrList& list, const char* text) {
+  return list.CDLList::IsMember(const_cast<char*>(text));
+}
+
+// Read-outs of protected state.
+class ProbeList : public CStrList {
+ public:
+  using CStrList::CStrList;
+  std::size_t Keys() const { return m_lookupSet.size(); }
+  unsigned long KeyCount(const char* text) const {
+    auto it = m_lookupSet.find(text);
+    return it == m_lookupSet.end() ? 0 : it->second;
+  }
+  void DeleteItem(void* item) override {
+    deleted.push_back(static_cast<const char*>(item));
+    CStrList::DeleteItem(item);
+  }
+  Items deleted;  // the texts released, in order
+};
+
+// ---------------------------------------------------------------------------------------
+// The string list
+
+class StrListBothModes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StrListBothModes, AppendKeepsItsOwnCopyAndMatchesIgnoringCase) {
+  ztest::HeapScope heap;
+  CStrList list(GetParam());
+  char text[] = "Abc";
+  list.Append(text, 7);
+  std::strcpy(text, "zzz");
+  unsigned long data = 0;
+  const char* stored = list.GetTextAt(0, &data);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_STREQ(stored, "Abc");
+  EXPECT_NE(stored, text);
+  EXPECT_EQ(data, 7u);
+  EXPECT_EQ(list.IsMember("aBC"), 1);
+  EXPECT_EQ(list.IsMember("zzz"), 0);
+  EXPECT_EQ(list.QuickLookup(), GetParam());
+}
+
+TEST_P(StrListBothModes, EmptyAndNullTextsAreNeverMembers) {
+  ztest::HeapScope heap;
+  CStrList list(GetParam());
+  list.Append("", 0);
+  list.Append("x", 0);
+  EXPECT_EQ(list.IsMember(""), 0);
+  EXPECT_EQ(list.IsMember(static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(list.IsMember("X"), 1);
+}
+
+TEST_P(StrListBothModes, DeleteRemovesTheFirstEqualItemOnly) {
+  ztest::HeapScope heap;
+  CStrList list(GetParam());
+  Fill(list, {"abc", "x", "ABC"});
+  char probe[] = "aBc";
+  EXPECT_EQ(list.Delete(probe), 1);
+  EXPECT_EQ(ItemsOf(list), (Items{"x", "ABC"}));
+  EXPECT_EQ(list.IsMember("abc"), 1);  // an equal item remains
+  EXPECT_EQ(list.Delete(probe), 1);
+  EXPECT_EQ(list.IsMember("abc"), 0);
+  EXPECT_EQ(list.Delete(probe), 0);
+  EXPECT_EQ(list.Delete(nullptr), 0);
+  EXPECT_EQ(ItemsOf(list), (Items{"x"}));
+}
+
+TEST_P(StrListBothModes, GetTextAtAnswersNullOutsideTheListAndLeavesDataAlone) {
+  ztest::HeapScope heap;
+  CStrList list(GetParam());
+  Fill(list, {"a", "b"});
+  unsigned long data = 42;
+  EXPECT_EQ(list.GetTextAt(2, &data), nullptr);
+  EXPECT_EQ(list.GetTextAt(-1, &data), nullptr);
+  EXPECT_EQ(data, 42u);
+  EXPECT_STREQ(list.GetTextAt(1, nullptr), "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(QuickLookup, StrListBothModes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "On" : "Off";
+                         });
+
+TEST(StrList, CompareItemFoldsLettersToLowerCase) {
+  struct Case {
+    const char *a, *b;
+    int sign;
+  };
+  const Case cases[] = {
+      {"_x", "Ax", -1},  {"_x", "ax", -1}, {"abc", "ABC", 0}, {"Zebra", "apple", 1},
+      {"ab", "abc", -1}, {"", "", 0},      {"[", "a", -1},    {"a", "B", -1},
+  };
+  CStrList list;
+  for (const Case& c : cases) {
+    int r = list.CompareItem(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+  }
+}
+
+TEST(StrList, CompareItemAsNumberNeverAnswersEqual) {
+  struct Case {
+    const char *a, *b;
+    int result;
+  };
+  const Case cases[] = {
+      {"2", "10", -1}, {"10", "2", 1},   {"5", "5.0", 1},  {"abc", "1", -1},
+      {"1", "abc", 1}, {"-3", "-2", -1}, {"1e2", "99", 1}, {"abc", "xyz", 1},
+  };
+  CStrList list;
+  for (const Case& c : cases)
+    EXPECT_EQ(list.CompareItemAsNumber(c.a, c.b), c.result) << c.a << " vs " << c.b;
+}
+
+TEST(StrList, AddSortedAsNumberGoesBeforeItemsOfAnEqualNumber) {
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"1", "5", "9"});
+  list.AddSortedAsNumber(const_cast<char*>("5"), 1);
+  list.AddSortedAsNumber(const_cast<char*>("12"), 2);
+  list.AddSortedAsNumber(const_cast<char*>("-1"), 3);
+  EXPECT_EQ(ItemsOf(list), (Items{"-1", "1", "5", "5", "9", "12"}));
+  EXPECT_EQ(DataOf(list), (std::vector<unsigned long>{3, 100, 1, 101, 102, 2}));
+}
+
+TEST(StrList, EqualityComparesNewlineJoinsIgnoringCase) {
+  struct Case {
+    Items a, b;
+    int equal;
+  };
+  const Case cases[] = {
+      {{"a", "B"}, {"A", "b"}, 1},   {{}, {}, 1},
+      {{"a"}, {"a", ""}, 0},         {{"a\nb", "c"}, {"a", "b\nc"}, 1},
+      {{"ab", "c"}, {"a", "bc"}, 0}, {{"abc"}, {"abd"}, 0},
+      {{"", "x"}, {"x", ""}, 0},     {{"", ""}, {"", ""}, 1},
+  };
+  ztest::HeapScope heap;
+  for (const Case& c : cases) {
+    CStrList a, b;
+    Fill(a, c.a);
+    Fill(b, c.b);
+    EXPECT_EQ(a == b, c.equal);
+    EXPECT_EQ(b == a, c.equal);
+  }
+}
+
+TEST(StrList, CopyConstructorCopiesItemsDataAndFlag) {
+  ztest::HeapScope heap;
+  CStrList source(true);
+  Fill(source, {"one", "Two", "one"});
+  CStrList copy(source);
+  EXPECT_TRUE(copy.QuickLookup());
+  EXPECT_EQ(ItemsOf(copy), ItemsOf(source));
+  EXPECT_EQ(DataOf(copy), DataOf(source));
+  EXPECT_NE(copy.GetTextAt(0, nullptr), source.GetTextAt(0, nullptr));
+  char two[] = "two";
+  source.Delete(two);
+  EXPECT_EQ(copy.IsMember("TWO"), 1);  // its own set
+  EXPECT_EQ(source.IsMember("TWO"), 0);
+}
+
+TEST(StrList, AssignmentKeepsTheReceivingFlagAndFillsItsSet) {
+  ztest::HeapScope heap;
+  CStrList source(false), target(true);
+  Fill(source, {"Alpha", "beta"});
+  target.Append("old", 0);
+  target = source;
+  EXPECT_TRUE(target.QuickLookup());
+  EXPECT_EQ(ItemsOf(target), (Items{"Alpha", "beta"}));
+  EXPECT_EQ(DataOf(target), DataOf(source));
+  EXPECT_EQ(target.IsMember("ALPHA"), 1);
+  EXPECT_EQ(target.IsMember("old"), 0);
+  CStrList& self = target;
+  target = self;
+  EXPECT_EQ(ItemsOf(target), (Items{"Alpha", "beta"}));
+  source = target;
+  EXPECT_FALSE(source.QuickLookup());
+}
+
+TEST(StrList, CopyAnswersAnIndependentListOwnedByTheCaller) {
+  ztest::HeapScope heap;
+  CStrList source;
+  Fill(source, {"x", "y"});
+  CStrList* copy = source.Copy();
+  ASSERT_NE(copy, nullptr);
+  copy->Append("z", 0);
+  EXPECT_EQ(ItemsOf(source), (Items{"x", "y"}));
+  EXPECT_EQ(ItemsOf(*copy), (Items{"x", "y", "z"}));
+  delete copy;
+}
+
+TEST(StrList, ToStringAnswersTheItemItself) {
+  const char* text = "abc";
+  EXPECT_EQ(CStrList::ToString(text), text);
+}
+
+TEST(StrList, QuickLookupKeepsAKeyWhileAnEqualItemRemains) {
+  ztest::HeapScope heap;
+  ProbeList list(true);
+  Fill(list, {"Key", "KEY", "other"});
+  EXPECT_EQ(list.Keys(), 2u);
+  EXPECT_EQ(list.KeyCount("key"), 2u);
+  list.Remove(list.GetFirst());
+  EXPECT_EQ(list.IsMember("key"), 1);
+  list.Remove(list.GetFirst());
+  EXPECT_EQ(list.IsMember("key"), 0);
+  EXPECT_EQ(list.Keys(), 1u);
+}
+
+TEST(StrList, SwitchingQuickLookupOnEntersThePresentItems) {
+  ztest::HeapScope heap;
+  ProbeList list(false);
+  Fill(list, {"a", "A", "b"});
+  EXPECT_EQ(list.Keys(), 0u);
+  list.QuickLookup(true);
+  EXPECT_EQ(list.KeyCount("a"), 2u);
+  EXPECT_EQ(list.IsMember("B"), 1);
+  list.QuickLookup(false);
+  EXPECT_EQ(list.Keys(), 0u);
+  EXPECT_EQ(list.IsMember("B"), 1);
+}
+
+TEST(StrList, AppendListUniqueSkipsItemsAlreadyPresentIgnoringCase) {
+  ztest::HeapScope heap;
+  CStrList target(true), other;
+  Fill(target, {"a"});
+  Fill(other, {"A", "b", "B", "c"});
+  target.AppendList(other, 1);
+  EXPECT_EQ(ItemsOf(target), (Items{"a", "b", "c"}));
+  EXPECT_EQ(target.IsMember("C"), 1);
+}
+
+// Random sequences of every operation that adds or removes items, with the flag switched on
+// and off among them: after every step the set's answers equal the walk's.
+TEST(StrList, QuickLookupAnswersAsTheWalkOnRandomOperationSequences) {
+  const char* words[] = {"a", "A", "b", "B", "ab", "Ab", "_", "c ", "C", ""};
+  const int kWords = sizeof(words) / sizeof(words[0]);
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    ztest::HeapScope heap;
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    ProbeList list(seed % 2 == 0);
+    for (int step = 0; step < 300; ++step) {
+      const char* w = words[pick(kWords)];
+      unsigned long length = list.GetLength();
+      switch (pick(9)) {
+        case 0:
+        case 1:
+          list.Append(w, 0);
+          break;
+        case 2:
+          list.Prepend(const_cast<char*>(w), 0);
+          break;
+        case 3:
+          list.Delete(const_cast<char*>(w));
+          break;
+        case 4:
+          if (length) list.SetAt(pick(static_cast<int>(length)), const_cast<char*>(w), 0);
+          break;
+        case 5:
+          if (length) list.Remove(list.GetAt(pick(static_cast<int>(length))));
+          break;
+        case 6:
+          list.QuickLookup(!list.QuickLookup());
+          break;
+        case 7:
+          list.TrimRight();
+          break;
+        default:
+          if (pick(10) == 0)
+            list.RemoveAll();
+          else
+            list.AddTextList("a,B,,C", ',');
+          break;
+      }
+      for (const char* probe : {"a", "B", "AB", "_", "c", "C ", "zz"})
+        ASSERT_EQ(list.IsMember(probe), WalkMember(list, probe))
+            << "seed " << seed << " step " << step << " probe " << probe;
+      if (!list.QuickLookup()) {
+        ASSERT_EQ(list.Keys(), 0u);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Heap exhaustion of the string list
+
+TEST(StrListHeap, AppendThatCannotAllocateAddsNothing) {
+  for (bool quick : {false, true}) {
+    ztest::SweepAllocationFailures([&](unsigned long) {
+      ProbeList list(quick);
+      list.Append("first", 1);
+      list.Append("second", 2);
+      Items items = ItemsOf(list);
+      EXPECT_LE(items.size(), 2u);
+      for (const std::string& item : items) EXPECT_EQ(list.IsMember(item.c_str()), 1);
+      EXPECT_EQ(list.Keys(), quick ? items.size() : 0u);
+      EXPECT_EQ(list.GetLength(), items.size());
+    });
+  }
+}
+
+TEST(StrListHeap, CopyAndAssignmentLeaveAPrefixAndCopyAnswersNull) {
+  CStrList source(true);
+  Fill(source, {"a", "b", "c"});
+  Items all = ItemsOf(source);
+  auto is_prefix = [&](const Items& items) {
+    return items.size() <= all.size() && std::equal(items.begin(), items.end(), all.begin());
+  };
+  ztest::SweepAllocationFailures([&](unsigned long) {
+    CStrList* copy = source.Copy();
+    if (copy != nullptr) {
+      EXPECT_EQ(ItemsOf(*copy), all);
+      delete copy;
+    }
+    CStrList target(true);
+    target.Append("old", 0);
+    target = source;
+    EXPECT_TRUE(is_prefix(ItemsOf(target)));
+    for (const std::string& item : ItemsOf(target)) EXPECT_EQ(target.IsMember(item.c_str()), 1);
+  });
+}
+
+TEST(StrListHeap, SwitchingQuickLookupOnThatCannotAllocateLeavesItOff) {
+  CStrList list;
+  Fill(list, {"a", "b", "c"});
+  ztest::SweepAllocationFailures([&](unsigned long) {
+    list.QuickLookup(true);
+    if (list.QuickLookup()) {
+      EXPECT_EQ(list.IsMember("C"), 1);
+      list.QuickLookup(false);
+    }
+    EXPECT_EQ(list.IsMember("B"), 1);
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Text lists
+
+struct SplitCase {
+  const char* text;
+  const char* delimiter;  // the string form; its first byte for the character form
+  int result;
+  Items items;
+};
+
+TEST(TextList, AddTextListSplitsAtExactDelimiters) {
+  const SplitCase cases[] = {
+      {"a,b,c", ",", 1, {"a", "b", "c"}},
+      {"a,,b", ",", 1, {"a", "", "b"}},
+      {",a", ",", 1, {"", "a"}},
+      {"a,", ",", 1, {"a"}},
+      {"a,,", ",", 1, {"a", ""}},
+      {",", ",", 1, {""}},
+      {"abc", ",", 1, {"abc"}},
+      {"aXb", "x", 1, {"aXb"}},
+      {"", ",", 0, {}},
+      {nullptr, ",", 0, {}},
+  };
+  ztest::HeapScope heap;
+  for (const SplitCase& c : cases) {
+    for (bool char_form : {true, false}) {
+      CStrList list;
+      int r = char_form ? list.AddTextList(c.text, c.delimiter[0])
+                        : list.AddTextList(c.text, c.delimiter);
+      EXPECT_EQ(r, c.result) << (c.text ? c.text : "(null)");
+      EXPECT_EQ(ItemsOf(list), c.items) << (c.text ? c.text : "(null)");
+      for (unsigned long d : DataOf(list)) EXPECT_EQ(d, 0u);
+    }
+  }
+}
+
+TEST(TextList, AddTextListWithAStringDelimiterResumesBehindEachMatch) {
+  const SplitCase cases[] = {
+      {"a::b", "::", 1, {"a", "b"}}, {"a:::b", "::", 1, {"a", ":b"}}, {"::::", "::", 1, {"", ""}},
+      {"ab", "abc", 1, {"ab"}},      {"x--y--", "--", 1, {"x", "y"}},
+  };
+  ztest::HeapScope heap;
+  for (const SplitCase& c : cases) {
+    CStrList list;
+    EXPECT_EQ(list.AddTextList(c.text, c.delimiter), c.result) << c.text;
+    EXPECT_EQ(ItemsOf(list), c.items) << c.text;
+  }
+}
+
+TEST(TextList, DelimitersThatCannotDelimitAreRefused) {
+  ztest::HeapScope heap;
+  CStrList list;
+  list.Append("kept", 3);
+  EXPECT_EQ(list.AddTextList("a,b", '\0'), 0);
+  EXPECT_EQ(list.AddTextList("a,b", static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(list.AddTextList("a,b", ""), 0);
+  EXPECT_EQ(ItemsOf(list), (Items{"kept"}));
+}
+
+TEST(TextList, BufferJoinNeverWritesPastItsSize) {
+  struct Case {
+    unsigned long size;
+    int result;
+    const char* text;
+  };
+  // Items "ab" and "c" joined with "\n": the join has 4 bytes, GetTextListLen asks for 6.
+  const Case cases[] = {{7, 1, "ab\nc"}, {6, 1, "ab\nc"}, {5, 0, "ab\nc"},
+                        {4, 0, "ab\n"},  {3, 0, "ab"},    {1, 0, ""}};
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"ab", "c"});
+  EXPECT_EQ(list.GetTextListLen("\n"), 6u);
+  for (const Case& c : cases) {
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(list.GetTextList(buffer, c.size, "\n"), c.result) << c.size;
+    EXPECT_STREQ(buffer, c.text) << c.size;
+    for (std::size_t i = c.size; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '#') << c.size;
+  }
+}
+
+TEST(TextList, BufferJoinRefusesMissingArgumentsWithoutWriting) {
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"a"});
+  char buffer[8] = "#######";
+  EXPECT_EQ(list.GetTextList(nullptr, 8, ","), 0);
+  EXPECT_EQ(list.GetTextList(buffer, 0, ","), 0);
+  EXPECT_EQ(list.GetTextList(buffer, 8, nullptr), 0);
+  EXPECT_STREQ(buffer, "#######");
+  EXPECT_EQ(list.GetTextListLen(nullptr), static_cast<unsigned long>(-1));
+  CStrList empty;
+  EXPECT_EQ(empty.GetTextListLen(","), 1u);
+  EXPECT_EQ(empty.GetTextList(buffer, 1, ","), 1);
+  EXPECT_STREQ(buffer, "");
+}
+
+// The string join appends exactly as a caller appending item by item would: same text, one
+// timing pair per append.
+TEST(TextList, StringJoinSkipsDelimitersBeforeTheFirstTextAndTimesEveryAppend) {
+  struct Case {
+    Items items;
+    const char* buffer_join;
+    const char* string_join;
+  };
+  const Case cases[] = {
+      {{"", "", "x"}, ",,x", "x"},
+      {{"x", "", "y"}, "x,,y", "x,,y"},
+      {{}, "", ""},
+      {{"a", "b", "c"}, "a,b,c", "a,b,c"},
+  };
+  ztest::HeapScope heap;
+  for (const Case& c : cases) {
+    CStrList list;
+    Fill(list, c.items);
+    char buffer[32];
+    EXPECT_EQ(list.GetTextList(buffer, sizeof buffer, ","), 1);
+    EXPECT_STREQ(buffer, c.buffer_join);
+
+    CzoString expected("");
+    unsigned long before = hostutil_timer_calls();
+    for (const std::string& item : c.items) {
+      if (expected.GetLength() != 0) expected += ",";
+      expected += item.c_str();
+    }
+    unsigned long expected_calls = hostutil_timer_calls() - before;
+
+    CzoString joined("old");
+    before = hostutil_timer_calls();
+    EXPECT_EQ(list.GetTextList(joined, ","), 1);
+    EXPECT_EQ(hostutil_timer_calls() - before, expected_calls);
+    ASSERT_NE(joined.Text(), nullptr);
+    EXPECT_STREQ(joined.Text(), c.string_join);
+    EXPECT_STREQ(joined.Text(), expected.Text());
+  }
+  CStrList list;
+  CzoString text("old");
+  EXPECT_EQ(list.GetTextList(text, nullptr), 0);
+  EXPECT_STREQ(text.Text(), "");
+}
+
+TEST(TextList, GetTextIndexFindsTheFirstNonEmptyEqualItem) {
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"", "a", "b", "B"});
+  EXPECT_EQ(list.GetTextIndex("B"), 2);
+  EXPECT_EQ(list.GetTextIndex("A"), 1);
+  EXPECT_EQ(list.GetTextIndex("c"), -1);
+  EXPECT_EQ(list.GetTextIndex(""), -1);
+  EXPECT_EQ(list.GetTextIndex(nullptr), -1);
+}
+
+TEST(TextList, TrimRightReplacesOnlyItemsThatChangeOrAreEmpty) {
+  ztest::HeapScope heap;
+  ProbeList list(true);
+  Fill(list, {"a  ", "b", " c\t", "", " \n"});
+  std::vector<unsigned long> data = DataOf(list);
+  list.TrimRight();
+  EXPECT_EQ(ItemsOf(list), (Items{"a", "b", " c", "", ""}));
+  EXPECT_EQ(DataOf(list), data);
+  EXPECT_EQ(list.deleted, (Items{"a  ", " c\t", "", " \n"}));
+  EXPECT_EQ(list.KeyCount("a"), 1u);
+  EXPECT_EQ(list.KeyCount("a  "), 0u);
+  EXPECT_EQ(list.KeyCount(""), 2u);
+}
+
+// ---------------------------------------------------------------------------------------
+// The numerically sorted string list
+
+// What a 32-bit atol reads from the test words, taken as unsigned.
+std::uint32_t NumberOf(const std::string& text) {
+  return static_cast<std::uint32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+struct SortCase {
+  Items added;
+  Items order;
+};
+
+TEST(SortedList, StringsStandInUnsignedNumericOrder) {
+  const SortCase cases[] = {
+      {{"10", "9", "100", "0"}, {"0", "9", "10", "100"}},
+      {{"100", "-1", "-5", "7"}, {"7", "100", "-5", "-1"}},
+      {{"5", "7", "abc"}, {"abc", "5", "7"}},
+      {{" 12", "+3", "12abc", "012"}, {"+3", " 12", "12abc", "012"}},
+  };
+  ztest::HeapScope heap;
+  for (const SortCase& c : cases) {
+    CSortedIntegerStrList list;
+    Fill(list, c.added);
+    EXPECT_EQ(ItemsOf(list), c.order);
+  }
+}
+
+TEST(SortedList, EveryInsertionPathPlacesByNumber) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"10", "90"});
+  list.Prepend(const_cast<char*>("50"), 1);
+  list.InsertAt(0, const_cast<char*>("60"), 2);
+  list.CDLList::Append(const_cast<char*>("5"), 3);
+  list.SetAt(0, const_cast<char*>("95"), 4);
+  EXPECT_EQ(ItemsOf(list), (Items{"10", "50", "60", "90", "95"}));
+  list.AddTextList("70,1", ',');
+  EXPECT_EQ(ItemsOf(list), (Items{"1", "10", "50", "60", "70", "90", "95"}));
+  CStrList other;
+  Fill(other, {"80", "2"});
+  list.AppendList(other, 0);
+  list.AppendSortList(other);
+  EXPECT_EQ(ItemsOf(list), (Items{"1", "2", "2", "10", "50", "60", "70", "80", "80", "90", "95"}));
+}
+
+TEST(SortedList, AddSortedAnswersTheTextualCountButPlacesByNumber) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"20", "10"});
+  // By text both "10" and "20" sort below "3".
+  EXPECT_EQ(list.AddSorted(const_cast<char*>("3"), 0), 2);
+  EXPECT_EQ(ItemsOf(list), (Items{"3", "10", "20"}));
+}
+
+TEST(SortedList, IsMemberComparesNumbersOfTheStringsThatRemain) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"12", "9", "5a", "5b"});
+  for (const char* probe : {"12", "012", "+12", "12abc", " 9", "5"})
+    EXPECT_EQ(list.IsMember(probe), 1) << probe;
+  EXPECT_EQ(list.IsMember(static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(list.IsMember("13"), 0);
+  char nine[] = "9";
+  list.Delete(nine);
+  EXPECT_EQ(list.IsMember("9"), 0);
+  EXPECT_EQ(list.IsMember("09"), 0);
+  char five_a[] = "5a";
+  list.Delete(five_a);
+  EXPECT_EQ(list.IsMember("5"), 1);  // "5b" remains
+  list.Append("4", 0);
+  EXPECT_EQ(ItemsOf(list), (Items{"4", "5b", "12"}));
+}
+
+TEST(SortedList, StringsOfOneNumberKeepTheOrderTheyWereAdded) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"5a", "x", "3", "5b", "y", "5c", "0"});
+  EXPECT_EQ(ItemsOf(list), (Items{"x", "y", "0", "3", "5a", "5b", "5c"}));
+  list.Remove(list.GetAt(4));  // "5a", the first of its number
+  list.Append("5d", 0);
+  list.Append("4", 0);
+  EXPECT_EQ(ItemsOf(list), (Items{"x", "y", "0", "3", "4", "5b", "5c", "5d"}));
+}
+
+TEST(SortedList, CopiesAcceptStringsWithoutChangingTheSource) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList source;
+  Fill(source, {"30", "10", "20"});
+  CSortedIntegerStrList copy(source);
+  CSortedIntegerStrList* heap_copy = source.Copy();
+  ASSERT_NE(heap_copy, nullptr);
+  copy.Append("15", 0);
+  heap_copy->Append("25", 0);
+  CSortedIntegerStrList assigned;
+  assigned.Append("99", 0);
+  assigned = source;
+  assigned.Append("5", 0);
+  EXPECT_EQ(ItemsOf(source), (Items{"10", "20", "30"}));
+  EXPECT_EQ(ItemsOf(copy), (Items{"10", "15", "20", "30"}));
+  EXPECT_EQ(ItemsOf(*heap_copy), (Items{"10", "20", "25", "30"}));
+  EXPECT_EQ(ItemsOf(assigned), (Items{"5", "10", "20", "30"}));
+  EXPECT_EQ(DataOf(copy)[0], DataOf(source)[0]);
+  EXPECT_EQ(assigned.IsMember("99"), 0);
+  delete heap_copy;
+}
+
+// Random insertions and removals against a reference of (number, data) in numeric order,
+// equal numbers in order of addition. With reordering steps mixed in, the order is no longer
+// checked, but membership must stay exact and every step memory-safe.
+TEST(SortedList, RandomSequencesKeepOrderAndMembershipExact) {
+  const char* words[] = {"0", "1", "2", "3", "10", "-1", "x", " 2", "02"};
+  const int kWords = sizeof(words) / sizeof(words[0]);
+  for (bool reorder : {false, true}) {
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+      ztest::HeapScope heap;
+      std::mt19937 rng(seed);
+      auto pick = [&](unsigned long n) { return static_cast<unsigned long>(rng() % n); };
+      CSortedIntegerStrList list;
+      list.QuickLookup(seed % 2 == 0);
+      std::vector<std::pair<std::uint32_t, unsigned long>> reference;
+      unsigned long next_data = 0;
+      for (int step = 0; step < 300; ++step) {
+        unsigned long length = list.GetLength();
+        unsigned long choice = pick(reorder ? 8 : 6);
+        if (choice <= 2 || length == 0) {
+          std::string w = words[pick(kWords)];
+          std::uint32_t number = NumberOf(w);
+          list.Append(w.c_str(), next_data);
+          auto at = reference.begin();
+          while (at != reference.end() && at->first <= number) ++at;
+          reference.insert(at, {number, next_data++});
+        } else if (choice <= 5) {
+          unsigned long i = pick(length);
+          CListNode* node = list.GetAt(i);
+          std::uint32_t number = NumberOf(static_cast<const char*>(node->Item()));
+          unsigned long data = node->Data();
+          list.Remove(node);
+          for (auto it = reference.begin(); it != reference.end(); ++it) {
+            if (it->second == data) {
+              EXPECT_EQ(it->first, number);
+              reference.erase(it);
+              break;
+            }
+          }
+        } else if (choice == 6) {
+          list.Reverse();
+        } else {
+          list.SwapNodes(list.GetAt(pick(length)), list.GetAt(pick(length)));
+        }
+        ASSERT_EQ(list.GetLength(), reference.size());
+        if (!reorder) {
+          std::vector<std::pair<std::uint32_t, unsigned long>> chain;
+          for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n))
+            chain.push_back({NumberOf(static_cast<const char*>(n->Item())), n->Data()});
+          ASSERT_EQ(chain, reference) << "seed " << seed << " step " << step;
+        }
+        for (const char* probe : {"0", "1", "2", "3", "10", "-1", "7"}) {
+          bool present = false;
+          for (auto& entry : reference) present = present || entry.first == NumberOf(probe);
+          ASSERT_EQ(list.IsMember(probe), present ? 1 : 0)
+              << "seed " << seed << " step " << step << " probe " << probe;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Heap exhaustion of the text lists and the sorted list
+
+TEST(TextListHeap, AddTextListKeepsTheAppendedPrefixAndAnswersZero) {
+  ztest::SweepAllocationFailures([](unsigned long) {
+    ProbeList list(true);
+    int r = list.AddTextList("a,b,c", ',');
+    Items items = ItemsOf(list);
+    Items all{"a", "b", "c"};
+    EXPECT_EQ(r, items == all ? 1 : 0);
+    EXPECT_TRUE(std::equal(items.begin(), items.end(), all.begin()));
+    EXPECT_EQ(list.Keys(), items.size());
+  });
+}
+
+TEST(TextListHeap, StringJoinAnswersZeroAndLeavesTheTextUnset) {
+  CStrList list;
+  Fill(list, {"alpha", "beta", "gamma", "delta"});
+  ztest::SweepAllocationFailures([&](unsigned long) {
+    CzoString text;
+    int r = list.GetTextList(text, ", ");
+    if (r == 1) {
+      EXPECT_STREQ(text.Text(), "alpha, beta, gamma, delta");
+    } else {
+      EXPECT_EQ(text.Text(), nullptr);
+    }
+  });
+}
+
+// The list is filled before the failure is armed, so each run fails inside TrimRight only.
+TEST(TextListHeap, TrimRightStopsWithEveryItemWholeOrTrimmed) {
+  for (unsigned long nth = 1;; ++nth) {
+    ztest::HeapScope heap;
+    ProbeList list(true);
+    Fill(list, {"a ", "b", "c  "});
+    bool refused;
+    {
+      ztest::FailAllocation fail(nth);
+      list.TrimRight();
+      refused = fail.Failures() > 0;
+    }
+    Items items = ItemsOf(list);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[0] == "a" || items[0] == "a ");
+    EXPECT_EQ(items[1], "b");
+    EXPECT_TRUE(items[2] == "c" || (items[2] == "c  " && refused));
+    for (const std::string& item : items) EXPECT_EQ(list.KeyCount(item.c_str()), 1u);
+    if (!refused) break;
+  }
+}
+
+TEST(SortedListHeap, InsertionsThatCannotAllocateAddNothing) {
+  ztest::SweepAllocationFailures([](unsigned long) {
+    CSortedIntegerStrList list;
+    list.QuickLookup(true);
+    Fill(list, {"3", "1", "2", "1"});
+    CSortedIntegerStrList* copy = list.Copy();
+    Items items = ItemsOf(list);
+    for (std::size_t i = 1; i < items.size(); ++i)
+      EXPECT_LE(NumberOf(items[i - 1]), NumberOf(items[i]));
+    for (const char* probe : {"1", "2", "3"}) {
+      bool present = std::find(items.begin(), items.end(), probe) != items.end();
+      EXPECT_EQ(list.IsMember(probe), present ? 1 : 0);
+    }
+    if (copy != nullptr) {
+      EXPECT_EQ(ItemsOf(*copy), items);
+      delete copy;
+    }
+    list.RemoveAll();
+    EXPECT_EQ(list.IsMember("1"), 0);
+  });
+}
+}  // namespace

@@ -114,7 +114,7 @@ class SlotSort {
       identity(slot_order_, slot_nodes_.size());
       identity(value_order_, value_nodes_.size());
       scratch_.reserve(2 * slot_nodes_.size());
-      if (numeric_) read_numbers();
+      read_keys();
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -157,26 +157,28 @@ class SlotSort {
     for (std::size_t k = 0; k < size; ++k) order[k] = k;
   }
 
-  // The number of every slot text; 0.0 when the host cannot convert it.
-  void read_numbers() {
-    numbers_.resize(slot_nodes_.size());
-    for (std::size_t k = 0; k < slot_nodes_.size(); ++k) {
+  // The text of every slot, or in numeric mode its number (0.0 when the host cannot
+  // convert it), read once.
+  void read_keys() {
+    const std::size_t size = slot_nodes_.size();
+    if (!numeric_) texts_.resize(size);
+    if (numeric_) numbers_.resize(size);
+    for (std::size_t k = 0; k < size; ++k) {
+      const char* text = static_cast<const char*>(slot_nodes_[k]->Item());
       double number = 0.0;
-      if (convert_to_double(text(k), &number) != 0) number = 0.0;
-      numbers_[k] = number;
+      if (!numeric_)
+        texts_[k] = text;
+      else if (convert_to_double(text, &number) == 0)
+        numbers_[k] = number;
     }
-  }
-
-  const char* text(unsigned long slot) const {
-    return static_cast<const char*>(slot_nodes_[slot]->Item());
   }
 
   // Whether slot a sorts before slot b in ascending order.
   bool less(unsigned long a, unsigned long b) const {
-    return numeric_ ? numbers_[a] < numbers_[b] : zl::stricmp(text(a), text(b)) < 0;
+    return numeric_ ? numbers_[a] < numbers_[b] : zl::stricmp(texts_[a], texts_[b]) < 0;
   }
   bool equal(unsigned long a, unsigned long b) const {
-    return numeric_ ? numbers_[a] == numbers_[b] : zl::stricmp(text(a), text(b)) == 0;
+    return numeric_ ? numbers_[a] == numbers_[b] : zl::stricmp(texts_[a], texts_[b]) == 0;
   }
   // In the direction of the sort: a comes before b.
   bool before(unsigned long a, unsigned long b) const {
@@ -230,6 +232,7 @@ class SlotSort {
   Nodes slot_nodes_, value_nodes_;
   Order slot_order_, value_order_;
   Order scratch_;
+  HeapVector<const char*> texts_;
   HeapVector<double> numbers_;
 };
 

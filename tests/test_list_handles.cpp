@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostutil.h"
+#include "text_file.h"
 #include "zolista/zolista.h"
 #include "ztest.h"
 
@@ -49,15 +50,6 @@ std::vector<unsigned long> Data(void* list) {
     words.push_back(data);
   }
   return words;
-}
-
-// The text a file opened in text mode holds for `text`.
-std::string TextFile(std::string text) {
-#ifdef _WIN32
-  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
-    text.replace(at, 1, "\r\n");
-#endif
-  return text;
 }
 
 TEST(ListHandles, NullHandlesAndNullTextsAnswerTheirFixedResultsSilently) {
@@ -348,7 +340,7 @@ TEST(ListHandles, DumpWritesTheSlotsWithTheirValues) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(list2_dump_slots(path.c_str(), c.slots, c.values), 1);
-    EXPECT_EQ(ztest::ReadFileBytes(path), TextFile(c.expected));
+    EXPECT_EQ(ztest::ReadFileBytes(path), ztest::TextFile(c.expected));
   }
   std::remove(path.c_str());
   std::string unopenable = ztest::TempPath("no_such_folder") + "/dump.txt";

@@ -5,20 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "text_file.h"
 #include "zolista/pairlist.h"
 #include "zolista/zolista.h"
 #include "ztest.h"
 
 namespace {
-
-// The text a file opened in text mode holds for `text`.
-std::string TextFile(std::string text) {
-#ifdef _WIN32
-  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
-    text.replace(at, 1, "\r\n");
-#endif
-  return text;
-}
 
 struct Entry {
   std::string slot;
@@ -200,7 +192,7 @@ TEST(SlotTreeHandles, DumpWritesEntriesInSlotOrderWithoutFinalLineFeed) {
     Tree tree;
     Fill(tree.get(), c.pairs);
     EXPECT_EQ(slottree_dump_slots(path.c_str(), tree.get()), 1);
-    EXPECT_EQ(ztest::ReadFileBytes(path), TextFile(c.expected));
+    EXPECT_EQ(ztest::ReadFileBytes(path), ztest::TextFile(c.expected));
   }
   std::remove(path.c_str());
 }

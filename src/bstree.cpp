@@ -399,9 +399,7 @@ int CBSTStrPair::CompareKey(const void* a, const void* b) const {
   return zl::stricmp(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
-const void* CBSTStrPair::keyOf(const void* item) const {
-  return item ? record(item)->Info() : 0;
-}
+const void* CBSTStrPair::keyOf(const void* item) const { return item ? record(item)->Info() : 0; }
 
 int CBSTStrPair::Add(char* slot, char* value, unsigned long data) {
   if (slot == 0) return 0;

@@ -35,20 +35,26 @@ extern "C" {
 /* ===================================================================================== */
 /* String list handles: list2_ and list3_                                                 */
 /* ===================================================================================== */
-/* Positions count from 0; text matching ignores ASCII letter case. Texts handed in must not
- * be null (list2_member alone accepts one). The data pointers of list2_pop_first,
- * list2_get_item and list2_get_slot_value must not be null. */
+/* Positions count from 0; text matching ignores ASCII letter case. A string list holds no
+ * null strings: a null text is refused with the function's failure result (0, null or -1)
+ * and nothing changes (list2_member answers 0 for it). The data pointers of list2_pop_first,
+ * list2_get_item and list2_get_slot_value must not be null.
+ * Heap exhaustion: an operation that cannot get its memory answers its failure result and
+ * leaves every list as it was; operations of several steps (pairs, copies, splices, sorts)
+ * undo the steps that ran. */
 
 /* A new empty list; null when it cannot be allocated. */
 ZOLISTA_EXPORT void* list2_create(void);
 /* Destroys the list and its strings. Null: nothing. */
 ZOLISTA_EXPORT void list2_delete(void* list);
-/* A new list with a copy of every element. Null: null. */
+/* A new list with a copy of every element; null when it cannot be made whole. Null: null. */
 ZOLISTA_EXPORT void* list2_copy(void* list);
 /* Empties destination, then appends every element of source (duplicates kept); 1.
- * Note the order: source first. Either null: 0. */
+ * Note the order: source first. The same handle twice: nothing changes, 1. When the copies
+ * cannot be made: 0, destination unchanged. Either null: 0. */
 ZOLISTA_EXPORT int list2_copy_s(void* source, void* destination);
-/* A new list holding the elements in the list's sort order. Null: null. */
+/* A new list holding the elements in the list's sort order (equal elements in the reverse
+ * of their order in list); null when it cannot be made whole. Null: null. */
 ZOLISTA_EXPORT void* list2_copy_sorted(void* list);
 /* Reverses the order of the elements; 1. Null: 0. */
 ZOLISTA_EXPORT int list2_reverse(void* list);
@@ -67,16 +73,19 @@ ZOLISTA_EXPORT int list2_replace_data_location(void* list, unsigned long positio
                                                unsigned long data);
 /* Appends (text, data) at the end; 1. Null: 0. */
 ZOLISTA_EXPORT int list2_append_to_end(void* list, const char* text, unsigned long data);
-/* Inserts (text, data) at the FRONT, not the end; answers the handle. Null: null. */
+/* Inserts (text, data) at the FRONT, not the end; answers the handle. Null: null; null
+ * also when the element cannot be added (the handle stays valid and the caller's). */
 ZOLISTA_EXPORT void* list2_append(void* list, const char* text, unsigned long data);
 /* Inserts in sort order; the list's sorted-insertion position result. Null: -1. */
 ZOLISTA_EXPORT long list2_add_sorted(void* list, const char* text, unsigned long data);
 /* Appends every element of source to destination; 1. Note the order: destination first.
- * Either null: 0. */
+ * A list appended to itself gains a copy of the elements it held. When the copies cannot be
+ * made: 0, destination unchanged. Either null: 0. */
 ZOLISTA_EXPORT int list2_append_lists(void* destination, void* source);
 /* Takes the first element off: stores its data word in *data and answers its text, which
- * is handed over to the caller, who releases it with list_free. Empty list: null.
- * Null handle: null. */
+ * is handed over to the caller, who releases it with list_free (a copy on the library heap,
+ * made before the element leaves). Empty list, or the copy cannot be made (the list is then
+ * unchanged): null. Null handle: null. */
 ZOLISTA_EXPORT char* list2_pop_first(void* list, unsigned long* data);
 /* Removes the first element equal to text; 1, or 0 if absent. Null: 0. */
 ZOLISTA_EXPORT int list2_delete_item(void* list, const char* text);
@@ -95,10 +104,13 @@ ZOLISTA_EXPORT char* list2_get_item(void* list, unsigned long position, unsigned
 /* The position of the first element equal to text; -1 if absent. Null: 0 (not -1). */
 ZOLISTA_EXPORT long list2_get_item_location(void* list, const char* text);
 /* A new list of the elements of a text list, data words 0; a null text gives an empty
- * list. Null when it cannot be allocated. */
+ * list. A final line feed ends the last element and starts none. Null when the list or any
+ * element cannot be allocated. Linear in the length of the text. */
 ZOLISTA_EXPORT void* list2_from_list(const char* text);
-/* A new text list of the elements, joined by line feeds; the caller releases it with
- * list_free. An empty list gives an empty string. Null: null. */
+/* A new text list of the elements, each added as list_append adds it (a line feed before
+ * it unless the text so far is empty, so leading empty elements leave no trace); the caller
+ * releases it with list_free. An empty list gives an empty string. Null: null, and null when
+ * the text cannot be allocated. Linear in the length of the text. */
 ZOLISTA_EXPORT char* list2_to_list(void* list);
 /* Forwards to the list's DisplayList(title), which shows nothing. Null: nothing. */
 ZOLISTA_EXPORT void list2_display_list(void* list, const char* title);
@@ -120,18 +132,26 @@ ZOLISTA_EXPORT char* list2_get_slot_value(void* slots, void* values, const char*
 /* Removes the pair of slot from both lists; 1 if the value was there, 0 if not or the slot
  * is absent. */
 ZOLISTA_EXPORT int list2_delete_slot(void* slots, void* values, const char* slot);
-/* Writes the "LIST2 dump" text file of the pairs to path; 1, or 0 when it cannot be
- * opened. A null handle counts as an empty list here. */
+/* Writes the "LIST2 dump" text file of the pairs to path (opened for writing in text mode,
+ * created or truncated); 1, or 0 when it cannot be opened or path is null, nothing written.
+ * A null handle counts as an empty list here. */
 ZOLISTA_EXPORT int list2_dump_slots(const char* path, void* slots, void* values);
 /* Sorts both lists by slot text (case ignored), ascending when ascending is non-zero; not
- * stable. 1 when a sort ran; 0 for a null handle or fewer than two slots. */
+ * stable. A quicksort on the middle element; every exchange of two slots exchanges the
+ * values at the same two positions when values has both (a shorter value list keeps its
+ * elements beyond the slots' reach in place). 1 when a sort ran; 0 for a null handle, fewer
+ * than two slots, or when the sort's working arrays cannot be allocated (nothing moved).
+ * The same handle for both: every exchange undoes itself, the list stays as it is, 1.
+ * O(n log n) on average, with recursion of logarithmic depth; no comparison walks a list. */
 ZOLISTA_EXPORT int list2_sort_slots_text(void* slots, void* values, int ascending);
 /* As list2_sort_slots_text by the number each slot text reads as (the host's
  * convert_to_double; 0.0 when it fails). */
 ZOLISTA_EXPORT int list2_sort_slots_numeric(void* slots, void* values, int ascending);
 /* Over three equally long parallel lists: at the first row where first equals firstText
  * and second equals secondText (case ignored), replaces the element of third by
- * (text, data); 1. 0 when the lengths differ, no row matches or a handle is null. */
+ * (text, data); 1. 0 when the lengths differ, no row matches or a handle is null. The new
+ * element is put in before the old one leaves: when it cannot be made, 0 and nothing
+ * changes. */
 ZOLISTA_EXPORT int list3_add_slot_value(void* first, void* second, void* third,
                                         const char* firstText, const char* secondText,
                                         const char* text, unsigned long data);
@@ -141,7 +161,9 @@ ZOLISTA_EXPORT int list3_add_slot_value(void* first, void* second, void* third,
 /* ===================================================================================== */
 /* Entries are (slot, value, data word), slots unique ignoring ASCII letter case, kept in
  * ascending slot order. Slot and value texts are copied in; they are only read, so they are
- * declared const (call sites that pass char* are unaffected). */
+ * declared const (call sites that pass char* are unaffected). A value may be null (the entry
+ * has none); a null slot is refused with the function's failure result. Heap exhaustion: 0
+ * or null, and the tree is left as it was. */
 
 /* The action of slottree_for_each: record is the entry's CPairNode (slot text pointer, then
  * value text pointer, which may be null); it must not be changed or released, and the
@@ -181,8 +203,9 @@ ZOLISTA_EXPORT char* slottree_get_value(void* tree, const char* slot, unsigned l
 /* Calls action(record, arg) for every entry in ascending slot order; 1. Null handle or null
  * action: 0. */
 ZOLISTA_EXPORT int slottree_for_each(void* tree, slottree_action action, void* arg);
-/* Writes the slot tree dump text file to path; 1, or 0 when it cannot be opened. Null: 0
- * and no file. */
+/* Writes the slot tree dump text file to path (text mode, created or truncated), with no
+ * final line break; 1, or 0 when it cannot be opened or path is null, nothing written.
+ * Null: 0 and no file. */
 ZOLISTA_EXPORT int slottree_dump_slots(const char* path, void* tree);
 
 /* ===================================================================================== */

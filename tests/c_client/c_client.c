@@ -67,8 +67,83 @@ static void text_lists(void) {
   list_free(copy);
 }
 
+static void string_lists(void) {
+  void* list = list2_create();
+  void* slots = list2_create();
+  void* values = list2_create();
+  void* copy;
+  char* text;
+  unsigned long data = 0;
+
+  EXPECT(list != NULL && list2_empty(list) == 1);
+  EXPECT(list2_append_to_end(list, "b", 2UL) == 1);
+  EXPECT(list2_append(list, "a", 1UL) == list);
+  EXPECT(list2_add_item(list, "c", 5, 3UL) == 1);
+  EXPECT(list2_add_item_c(list, "ab", "A", 4UL) == 1);
+  EXPECT(list2_length(list) == 4UL && list2_member(list, "AB") == 1);
+  EXPECT(list2_get_item_location(list, "B") == 2L && list2_get_data(list, "c") == 3UL);
+  EXPECT(strcmp(list2_get_item(list, 1UL, &data), "ab") == 0 && data == 4UL);
+  EXPECT(list2_add_sorted(list, "aa", 0UL) == 1L);
+  text = list2_to_list(list);
+  EXPECT(text != NULL && strcmp(text, "a\naa\nab\nb\nc") == 0);
+  copy = list2_from_list(text);
+  list_free(text);
+  EXPECT(list2_length(copy) == 5UL && list2_delete_item(copy, "AA") == 1);
+  EXPECT(list2_copy_s(copy, list) == 1 && list2_length(list) == 4UL);
+  text = list2_pop_first(list, &data);
+  EXPECT(text != NULL && strcmp(text, "a") == 0 && data == 0UL);
+  list_free(text);
+  list2_delete(copy);
+
+  EXPECT(list2_add_slot_value(slots, values, "Width", "10", 1UL) == 1);
+  EXPECT(list2_add_slot_value(slots, values, "Height", "20", 2UL) == 1);
+  EXPECT(list2_modify_slot_value(slots, values, "WIDTH", "12", 3UL) == 1);
+  EXPECT(list2_sort_slots_text(slots, values, 1) == 1);
+  EXPECT(strcmp(list2_get_item(values, 0UL, &data), "20") == 0 && data == 2UL);
+  EXPECT(strcmp(list2_get_slot_value(slots, values, "width", &data), "12") == 0);
+  EXPECT(list3_add_slot_value(slots, slots, values, "height", "HEIGHT", "21", 5UL) == 1);
+  EXPECT(list2_sort_slots_numeric(values, slots, 0) == 1);
+  EXPECT(strcmp(list2_get_item(slots, 0UL, &data), "Height") == 0);
+  EXPECT(list2_delete_slot(slots, values, "Height") == 1 && list2_length(values) == 1UL);
+  EXPECT(list2_get_item(NULL, 0UL, &data) == NULL && list2_get_item_location(NULL, "a") == 0L);
+  list2_delete(values);
+  list2_delete(slots);
+  list2_delete(list);
+}
+
+static void count_entry(const void* record, void* arg) {
+  (void)record;
+  ++*(int*)arg;
+}
+
+static void slot_trees(void) {
+  void* tree = slottree_create();
+  void* copy;
+  unsigned long data = 0;
+  int visited = 0;
+
+  EXPECT(tree != NULL);
+  EXPECT(slottree_empty(tree) == 1 && slottree_member(tree) == 1);
+  EXPECT(slottree_add_value(tree, "Width", "10", 1UL) == 1);
+  EXPECT(slottree_add_value(tree, "Height", "20", 2UL) == 1);
+  EXPECT(slottree_add_value(tree, "WIDTH", "12", 3UL) == 1);
+  EXPECT(slottree_length(tree) == 2UL && slottree_empty(tree) == 0);
+  EXPECT(slottree_modify_value(tree, "Depth", "5", 4UL) == 0);
+  EXPECT(slottree_get_data(tree, "width", &data) == 1 && data == 3UL);
+  EXPECT(strcmp(slottree_get_value(tree, "height", &data), "20") == 0 && data == 2UL);
+  EXPECT(slottree_for_each(tree, count_entry, &visited) == 1 && visited == 2);
+  copy = slottree_copy(tree);
+  EXPECT(copy != NULL && slottree_delete_slot(copy, "Height") == 1);
+  EXPECT(slottree_length(copy) == 1UL && slottree_length(tree) == 2UL);
+  EXPECT(slottree_get_value(NULL, "Width", &data) == NULL);
+  slottree_delete(copy);
+  slottree_delete(tree);
+}
+
 int main(void) {
   text_lists();
+  string_lists();
+  slot_trees();
   if (failures != 0) {
     fprintf(stderr, "c_client: %d mismatches\n", failures);
     return 1;

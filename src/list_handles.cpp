@@ -1,0 +1,542 @@
+// list_handles.cpp - string lists behind untyped handles: one list, or parallel slot/value
+// (and three-column) lists.
+//
+// Every function refuses a null handle, and a null text, with its fixed failure result and
+// changes nothing. An insertion that cannot get its memory leaves the list as it was and
+// answers failure; operations of several steps (the slot/value pairs, the list copies) undo
+// their earlier steps, so no list is left half changed.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "ascii.h"
+#include "heap.h"
+#include "hostutil.h"
+#include "zolista/strlist.h"
+#include "zolista/zolista.h"
+
+namespace {
+
+using zolista::HeapAllocator;
+template <class T>
+using HeapVector = std::vector<T, HeapAllocator<T>>;
+
+CStrList* as_list(void* handle) { return static_cast<CStrList*>(handle); }
+char* as_text(const char* text) { return const_cast<char*>(text); }
+
+// Reads the sentinel of a list, to tell a list whose sentinel could not be allocated (it
+// would refuse every insertion) from a usable one.
+struct SentinelProbe : CStrList {
+  static bool Usable(CStrList* list) {
+    CListNode* CDLList::*head = &SentinelProbe::m_phead;
+    return list->*head != nullptr;
+  }
+};
+
+// A new empty list, or null when it (or its sentinel) cannot be allocated.
+CStrList* new_list() {
+  CStrList* list = new CStrList;
+  if (list != nullptr && !SentinelProbe::Usable(list)) {
+    delete list;
+    return nullptr;
+  }
+  return list;
+}
+
+// Removes the elements from position `keep` to the end: undoes appends that ran.
+void truncate(CStrList* list, unsigned long keep) {
+  while (list->GetLength() > keep) list->Remove(list->GetLast()->Prev());
+}
+
+// Removes the first `count` elements.
+void drop_front(CStrList* list, unsigned long count) {
+  for (; count > 0; --count) list->Remove(list->GetFirst());
+}
+
+// Appends every element of source to destination, through its virtual AppendList (which
+// copies a list appended to itself from a snapshot). Answers 1 when all arrived; otherwise
+// removes what did and answers 0.
+int append_all(CStrList* destination, CStrList* source) {
+  unsigned long before = destination->GetLength();
+  unsigned long expected = before + source->GetLength();
+  destination->AppendList(*source, 0);
+  if (destination->GetLength() == expected) return 1;
+  truncate(destination, before);
+  return 0;
+}
+
+// Answers `list` when `count` elements arrived in it, else destroys it and answers null.
+CStrList* complete_or_null(CStrList* list, unsigned long count) {
+  if (list != nullptr && list->GetLength() != count) {
+    delete list;
+    return nullptr;
+  }
+  return list;
+}
+
+int appended(CStrList* list, const char* text, unsigned long data) {
+  unsigned long before = list->GetLength();
+  list->Append(text, data);
+  return list->GetLength() == before + 1;
+}
+
+int prepended(CStrList* list, const char* text, unsigned long data) {
+  unsigned long before = list->GetLength();
+  list->Prepend(as_text(text), data);
+  return list->GetLength() == before + 1;
+}
+
+// The index of slot in slots (compared ignoring case), or -1.
+long slot_index(CStrList* slots, const char* slot) {
+  return slot == nullptr ? -1 : slots->FindPos(as_text(slot));
+}
+
+// ---------------------------------------------------------------------------------------
+// Slot sorting. The quicksort runs over arrays of the two lists' nodes: positions index the
+// arrays, so no comparison walks a list. Every exchange of two slot positions is mirrored at
+// the same value positions when both exist (as a swap of the value nodes found by position
+// would be). The nodes are then moved into the sorted order with one SwapNodes per position.
+// The recursion goes into the smaller part and loops on the larger, so its depth stays
+// logarithmic; the two parts are disjoint, so the order in which they are sorted does not
+// change the outcome.
+
+class SlotSort {
+ public:
+  SlotSort(bool numeric, bool ascending) : numeric_(numeric), ascending_(ascending) {}
+
+  // Reads the nodes (and, numeric, the numbers) of both lists; false when memory fails.
+  bool Load(CStrList* slots, CStrList* values) {
+    try {
+      read_nodes(slots, slot_nodes_, slots->GetLength());
+      read_nodes(values, value_nodes_, slots->GetLength());
+      identity(slot_order_, slot_nodes_.size());
+      identity(value_order_, value_nodes_.size());
+      scratch_.reserve(2 * slot_nodes_.size());
+      read_keys();
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  void Sort(long lo, long hi) {
+    while (lo < hi) {
+      long i = lo, j = hi;
+      partition(lo, hi, i, j);
+      if (j - lo < hi - i) {
+        Sort(lo, j);
+        lo = i;
+      } else {
+        Sort(i, hi);
+        hi = j;
+      }
+    }
+  }
+
+  void Arrange(CStrList* slots, CStrList* values) {
+    arrange(slots, slot_nodes_, slot_order_);
+    arrange(values, value_nodes_, value_order_);
+  }
+
+ private:
+  using Nodes = HeapVector<CListNode*>;
+  using Order = HeapVector<unsigned long>;
+
+  // The first `limit` nodes of the list, in list order.
+  static void read_nodes(CStrList* list, Nodes& nodes, unsigned long limit) {
+    nodes.reserve(list->GetLength() < limit ? list->GetLength() : limit);
+    for (CListNode* n = list->GetFirst(); n != nullptr && nodes.size() < limit;
+         n = list->GetNext(n))
+      nodes.push_back(n);
+  }
+
+  static void identity(Order& order, std::size_t size) {
+    order.resize(size);
+    for (std::size_t k = 0; k < size; ++k) order[k] = k;
+  }
+
+  // The text of every slot, or in numeric mode its number (0.0 when the host cannot
+  // convert it), read once.
+  void read_keys() {
+    const std::size_t size = slot_nodes_.size();
+    if (!numeric_) texts_.resize(size);
+    if (numeric_) numbers_.resize(size);
+    for (std::size_t k = 0; k < size; ++k) {
+      const char* text = static_cast<const char*>(slot_nodes_[k]->Item());
+      double number = 0.0;
+      if (!numeric_)
+        texts_[k] = text;
+      else if (convert_to_double(text, &number) == 0)
+        numbers_[k] = number;
+    }
+  }
+
+  // Whether slot a sorts before slot b in ascending order.
+  bool less(unsigned long a, unsigned long b) const {
+    return numeric_ ? numbers_[a] < numbers_[b] : zl::stricmp(texts_[a], texts_[b]) < 0;
+  }
+  bool equal(unsigned long a, unsigned long b) const {
+    return numeric_ ? numbers_[a] == numbers_[b] : zl::stricmp(texts_[a], texts_[b]) == 0;
+  }
+  // In the direction of the sort: a comes before b.
+  bool before(unsigned long a, unsigned long b) const {
+    return ascending_ ? less(a, b) : less(b, a);
+  }
+
+  void partition(long lo, long hi, long& i, long& j) {
+    const unsigned long pivot = slot_order_[static_cast<std::size_t>((lo + hi) / 2)];
+    while (i <= j) {
+      while (i < hi && before(at(i), pivot)) ++i;
+      while (j > lo && before(pivot, at(j))) --j;
+      if (i <= j) {
+        if (!equal(at(i), at(j))) exchange(i, j);
+        ++i;
+        --j;
+      }
+    }
+  }
+
+  unsigned long at(long position) const { return slot_order_[static_cast<std::size_t>(position)]; }
+
+  void exchange(long i, long j) {
+    std::size_t a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
+    std::swap(slot_order_[a], slot_order_[b]);
+    if (a < value_order_.size() && b < value_order_.size())
+      std::swap(value_order_[a], value_order_[b]);
+  }
+
+  // Moves the nodes so that position k holds nodes[order[k]]: one swap per misplaced
+  // position, tracking where each node stands meanwhile. Uses the reserved scratch space.
+  void arrange(CStrList* list, const Nodes& nodes, const Order& order) {
+    const std::size_t size = nodes.size();
+    scratch_.assign(2 * size, 0);
+    unsigned long* standing = scratch_.data();  // position -> node index
+    unsigned long* place = standing + size;     // node index -> position
+    for (std::size_t k = 0; k < size; ++k) standing[k] = place[k] = k;
+    for (std::size_t k = 0; k < size; ++k) {
+      unsigned long wanted = order[k], there = standing[k];
+      if (wanted == there) continue;
+      unsigned long from = place[wanted];
+      list->SwapNodes(nodes[there], nodes[wanted]);
+      standing[k] = wanted;
+      standing[from] = there;
+      place[wanted] = k;
+      place[there] = from;
+    }
+  }
+
+  bool numeric_;
+  bool ascending_;
+  Nodes slot_nodes_, value_nodes_;
+  Order slot_order_, value_order_;
+  Order scratch_;
+  HeapVector<const char*> texts_;
+  HeapVector<double> numbers_;
+};
+
+int sort_slots(void* slots, void* values, int ascending, bool numeric) {
+  if (slots == nullptr || values == nullptr) return 0;
+  CStrList* slot_list = as_list(slots);
+  if (slot_list->GetLength() < 2) return 0;
+  // Against itself every mirrored exchange undoes the one before it: the list stays.
+  if (slots == values) return 1;
+  SlotSort sort(numeric, ascending != 0);
+  if (!sort.Load(slot_list, as_list(values))) return 0;
+  sort.Sort(0, static_cast<long>(slot_list->GetLength()) - 1);
+  sort.Arrange(slot_list, as_list(values));
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* list2_create(void) { return new_list(); }
+
+void list2_delete(void* list) { delete as_list(list); }
+
+void* list2_copy(void* list) {
+  if (list == nullptr) return nullptr;
+  CStrList* copy = as_list(list)->Copy();
+  if (copy != nullptr && !SentinelProbe::Usable(copy)) {
+    delete copy;
+    return nullptr;
+  }
+  return complete_or_null(copy, as_list(list)->GetLength());
+}
+
+int list2_copy_s(void* source, void* destination) {
+  if (source == nullptr || destination == nullptr) return 0;
+  if (source == destination) return 1;  // already a copy of itself
+  CStrList* to = as_list(destination);
+  unsigned long old = to->GetLength();
+  if (!append_all(to, as_list(source))) return 0;
+  drop_front(to, old);
+  return 1;
+}
+
+void* list2_copy_sorted(void* list) {
+  if (list == nullptr) return nullptr;
+  CStrList* copy = new_list();
+  if (copy != nullptr) copy->AppendSortList(*as_list(list));
+  return complete_or_null(copy, as_list(list)->GetLength());
+}
+
+int list2_reverse(void* list) {
+  if (list == nullptr) return 0;
+  as_list(list)->Reverse();
+  return 1;
+}
+
+int list2_add_item(void* list, const char* text, int position, unsigned long data) {
+  if (list == nullptr || text == nullptr) return 0;
+  CStrList* l = as_list(list);
+  if (position <= 0) return prepended(l, text, data);
+  if (static_cast<unsigned long>(position) < l->GetLength())
+    return l->InsertAt(static_cast<unsigned long>(position), as_text(text), data);
+  return appended(l, text, data);
+}
+
+int list2_add_item_c(void* list, const char* text, const char* after, unsigned long data) {
+  if (list == nullptr || text == nullptr || after == nullptr) return 0;
+  CStrList* l = as_list(list);
+  CListNode* found = l->Find(as_text(after));
+  CListNode* next = found != nullptr ? l->GetNext(found) : nullptr;
+  if (next == nullptr) return appended(l, text, data);
+  unsigned long before = l->GetLength();
+  l->Insert(next, as_text(text), data);
+  return l->GetLength() == before + 1;
+}
+
+int list2_replace_data(void* list, const char* text, unsigned long data) {
+  if (list == nullptr || text == nullptr) return 0;
+  return as_list(list)->SetData(as_text(text), data);
+}
+
+int list2_replace_data_location(void* list, unsigned long position, const char* text,
+                                unsigned long data) {
+  if (list == nullptr || text == nullptr) return 0;
+  CStrList* l = as_list(list);
+  if (position >= l->GetLength()) return 0;
+  return l->SetAt(position, as_text(text), data);
+}
+
+int list2_append_to_end(void* list, const char* text, unsigned long data) {
+  if (list == nullptr || text == nullptr) return 0;
+  return appended(as_list(list), text, data);
+}
+
+void* list2_append(void* list, const char* text, unsigned long data) {
+  if (list == nullptr || text == nullptr) return nullptr;
+  return prepended(as_list(list), text, data) ? list : nullptr;
+}
+
+long list2_add_sorted(void* list, const char* text, unsigned long data) {
+  if (list == nullptr || text == nullptr) return -1;
+  return as_list(list)->AddSorted(as_text(text), data);
+}
+
+int list2_append_lists(void* destination, void* source) {
+  if (destination == nullptr || source == nullptr) return 0;
+  return append_all(as_list(destination), as_list(source));
+}
+
+char* list2_pop_first(void* list, unsigned long* data) {
+  if (list == nullptr) return nullptr;
+  CStrList* l = as_list(list);
+  CListNode* first = l->GetFirst();
+  if (first == nullptr) return nullptr;
+  char* text = list_copy(static_cast<const char*>(first->Item()));
+  if (text == nullptr) return nullptr;
+  if (data != nullptr) *data = first->Data();
+  l->Remove(first);
+  return text;
+}
+
+int list2_delete_item(void* list, const char* text) {
+  if (list == nullptr || text == nullptr) return 0;
+  return as_list(list)->Delete(as_text(text));
+}
+
+int list2_delete_item_location(void* list, unsigned long position) {
+  if (list == nullptr) return 0;
+  CListNode* node = as_list(list)->GetAt(position);
+  if (node == nullptr) return 0;
+  as_list(list)->Remove(node);
+  return 1;
+}
+
+int list2_empty(void* list) { return list == nullptr ? 0 : as_list(list)->IsEmpty(); }
+
+unsigned long list2_length(void* list) { return list == nullptr ? 0 : as_list(list)->GetLength(); }
+
+int list2_member(void* list, const char* text) {
+  return list == nullptr ? 0 : as_list(list)->IsMember(text);
+}
+
+unsigned long list2_get_data(void* list, const char* text) {
+  unsigned long data = 0;
+  if (list != nullptr && text != nullptr) as_list(list)->GetData(as_text(text), data);
+  return data;
+}
+
+char* list2_get_item(void* list, unsigned long position, unsigned long* data) {
+  if (list == nullptr) return nullptr;
+  CListNode* node = as_list(list)->GetAt(position);
+  if (node == nullptr) return nullptr;
+  if (data != nullptr) *data = node->Data();
+  return static_cast<char*>(node->Item());
+}
+
+long list2_get_item_location(void* list, const char* text) {
+  if (list == nullptr) return 0;
+  return text == nullptr ? -1 : as_list(list)->FindPos(as_text(text));
+}
+
+void* list2_from_list(const char* text) {
+  CStrList* list = new_list();
+  if (list == nullptr || text == nullptr) return list;
+  // One working copy, cut in place at every line feed; a final line feed ends the last
+  // element and starts none (as taking elements off the front one by one does).
+  char* work = list_copy(text);
+  if (work == nullptr) {
+    delete list;
+    return nullptr;
+  }
+  bool complete = true;
+  for (char* element = work; *element != '\0' && complete;) {
+    char* end = std::strchr(element, '\n');
+    if (end != nullptr) *end = '\0';
+    complete = appended(list, element, 0);
+    element = end != nullptr ? end + 1 : element + std::strlen(element);
+  }
+  list_free(work);
+  if (complete) return list;
+  delete list;
+  return nullptr;
+}
+
+char* list2_to_list(void* list) {
+  if (list == nullptr) return nullptr;
+  CStrList* l = as_list(list);
+  std::size_t size = 2;
+  for (CListNode* n = l->GetFirst(); n != nullptr; n = l->GetNext(n))
+    size += std::strlen(static_cast<const char*>(n->Item())) + 1;
+  char* text = static_cast<char*>(zl::heap_alloc(size));
+  if (text == nullptr) return nullptr;
+  // Each element as list_append adds it: a line feed first unless the text so far is empty
+  // (so leading empty elements leave no trace), none after the last.
+  std::size_t end = 0;
+  for (CListNode* n = l->GetFirst(); n != nullptr; n = l->GetNext(n)) {
+    const char* element = static_cast<const char*>(n->Item());
+    std::size_t length = std::strlen(element);
+    if (end > 0) text[end++] = '\n';
+    std::memcpy(text + end, element, length);
+    end += length;
+  }
+  text[end] = '\0';
+  return text;
+}
+
+void list2_display_list(void* list, const char* title) {
+  if (list != nullptr) as_list(list)->DisplayList(as_text(title));
+}
+
+int list2_add_slot_value(void* slots, void* values, const char* slot, const char* value,
+                         unsigned long data) {
+  if (slots == nullptr || values == nullptr || slot == nullptr || value == nullptr) return 0;
+  long index = slot_index(as_list(slots), slot);
+  if (index >= 0)
+    return list2_replace_data_location(values, static_cast<unsigned long>(index), value, data);
+  if (!appended(as_list(slots), slot, 0)) return 0;
+  if (appended(as_list(values), value, data)) return 1;
+  truncate(as_list(slots), as_list(slots)->GetLength() - 1);
+  return 0;
+}
+
+int list2_modify_slot_value(void* slots, void* values, const char* slot, const char* value,
+                            unsigned long data) {
+  if (slots == nullptr || values == nullptr || value == nullptr) return 0;
+  long index = slot_index(as_list(slots), slot);
+  if (index < 0) return 0;
+  return list2_replace_data_location(values, static_cast<unsigned long>(index), value, data);
+}
+
+char* list2_get_slot_value(void* slots, void* values, const char* slot, unsigned long* data) {
+  if (slots == nullptr || values == nullptr) return nullptr;
+  long index = slot_index(as_list(slots), slot);
+  if (index < 0) return nullptr;
+  return list2_get_item(values, static_cast<unsigned long>(index), data);
+}
+
+int list2_delete_slot(void* slots, void* values, const char* slot) {
+  if (slots == nullptr || values == nullptr) return 0;
+  long index = slot_index(as_list(slots), slot);
+  if (index < 0) return 0;
+  list2_delete_item_location(slots, static_cast<unsigned long>(index));
+  return list2_delete_item_location(values, static_cast<unsigned long>(index));
+}
+
+int list2_dump_slots(const char* path, void* slots, void* values) {
+  if (path == nullptr) return 0;
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) return 0;
+  CStrList* s = as_list(slots);
+  CStrList* v = as_list(values);
+  std::fprintf(file, "LIST2 dump\n Length slots=%d, values=%d\n",
+               static_cast<int>(list2_length(slots)), static_cast<int>(list2_length(values)));
+  CListNode* value = v != nullptr ? v->GetFirst() : nullptr;
+  int position = 0;
+  for (CListNode* n = s != nullptr ? s->GetFirst() : nullptr; n != nullptr;
+       n = s->GetNext(n), ++position) {
+    const char* slot = static_cast<const char*>(n->Item());
+    std::fprintf(file, "\n[%d] ", position);
+    if (slot != nullptr)
+      std::fprintf(file, "'%s' : ", slot);
+    else
+      std::fputs("NULL : ", file);
+    if (value == nullptr) continue;
+    const char* text = static_cast<const char*>(value->Item());
+    if (text != nullptr)
+      std::fprintf(file, "'%s'", text);
+    else
+      std::fputs("NULL", file);
+    value = v->GetNext(value);
+  }
+  std::fputs("\n", file);
+  std::fclose(file);
+  return 1;
+}
+
+int list2_sort_slots_text(void* slots, void* values, int ascending) {
+  return sort_slots(slots, values, ascending, false);
+}
+
+int list2_sort_slots_numeric(void* slots, void* values, int ascending) {
+  return sort_slots(slots, values, ascending, true);
+}
+
+int list3_add_slot_value(void* first, void* second, void* third, const char* firstText,
+                         const char* secondText, const char* text, unsigned long data) {
+  if (first == nullptr || second == nullptr || third == nullptr) return 0;
+  if (firstText == nullptr || secondText == nullptr || text == nullptr) return 0;
+  CStrList* a = as_list(first);
+  CStrList* b = as_list(second);
+  CStrList* c = as_list(third);
+  if (a->GetLength() != b->GetLength() || b->GetLength() != c->GetLength()) return 0;
+  unsigned long row = 0;
+  CListNode* x = a->GetFirst();
+  CListNode* y = b->GetFirst();
+  for (; x != nullptr; x = a->GetNext(x), y = b->GetNext(y), ++row) {
+    if (zl::stricmp(static_cast<const char*>(x->Item()), firstText) == 0 &&
+        zl::stricmp(static_cast<const char*>(y->Item()), secondText) == 0)
+      break;
+  }
+  if (x == nullptr) return 0;
+  // The new element goes in before the old one leaves, so a refused copy changes nothing.
+  return c->SetAt(row, as_text(text), data);
+}
+
+}  // extern "C"

@@ -70,6 +70,43 @@ void ShowTextList() {
   }
 }
 
+void ShowHandles() {
+  Heading("Handles (list2_ functions): parallel slot and value lists");
+  void* slots = list2_create();
+  void* values = list2_create();
+  list2_add_slot_value(slots, values, "Width", "10", 1);
+  list2_add_slot_value(slots, values, "height", "20", 2);
+  list2_add_slot_value(slots, values, "Depth", "5", 3);
+  list2_add_slot_value(slots, values, "WIDTH", "12", 4);  // the same slot, ignoring case
+  list2_sort_slots_text(slots, values, 1);
+  unsigned long data = 0;
+  for (unsigned long i = 0; i < list2_length(slots); ++i) {
+    const char* slot = list2_get_item(slots, i, &data);
+    const char* value = list2_get_item(values, i, &data);
+    std::printf("  %-6s = %-3s (data %lu)\n", slot, value, data);
+  }
+  char* text = list2_to_list(slots);
+  std::printf("  the slots as one text list: %lu elements\n", list_length(text));
+  list_free(text);
+  list2_delete(values);
+  list2_delete(slots);
+
+  Heading("Handles (slottree_ functions): a tree of unique slots");
+  void* tree = slottree_create();
+  slottree_add_value(tree, "Colour", "red", 7);
+  slottree_add_value(tree, "COLOUR", "blue", 8);  // replaces value, data and spelling
+  slottree_add_value(tree, "_hidden", "x", 0);    // '_' sorts before the letters
+  slottree_for_each(
+      tree,
+      [](const void* record, void*) {
+        const char* const* pair = static_cast<const char* const*>(record);
+        std::printf("  %s = %s\n", pair[0], pair[1] ? pair[1] : "(none)");
+      },
+      nullptr);
+  std::printf("  %lu slots\n", slottree_length(tree));
+  slottree_delete(tree);
+}
+
 }  // namespace
 
 int main() {
@@ -79,5 +116,6 @@ int main() {
   ShowIdentifiers();
   ShowString();
   ShowTextList();
+  ShowHandles();
   return 0;
 }

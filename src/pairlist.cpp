@@ -207,7 +207,7 @@ CStrPairList::~CStrPairList() { RemoveAll(); }
 CStrPairList& CStrPairList::operator=(const CStrPairList& other) {
   if (&other == this) return *this;
   CStrPairList copies;
-  if (copies.appendCopies(other)) swapRings(copies);
+  if (copies.m_phead != 0 && copies.appendCopies(other)) swapRings(copies);
   return *this;
 }
 

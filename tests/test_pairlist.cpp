@@ -716,4 +716,24 @@ TEST(StrPairListHeapExhaustion, OperationsCompleteOrLeaveTheirPromisedState) {
     }
 }
 
+// Assigning an empty list needs memory only for the working list; when even that is
+// refused, the target must keep its pairs and stay able to take new ones.
+TEST(StrPairListHeapExhaustion, AssignmentOfAnEmptyListWithoutMemoryKeepsTheTarget) {
+  ztest::HeapScope scope;
+  char a[] = "alpha", b[] = "beta", i[] = "i", v[] = "v";
+  CStrPairList list, empty;
+  list.Append(a, b, 0);
+  {
+    ztest::CaptureOutput capture;
+    {
+      ztest::FailAllocation fail(1);
+      list = empty;
+    }
+    EXPECT_EQ(capture.Stderr(), ztest::Check("m_phead != 0", kDllist, 17));
+  }
+  EXPECT_EQ(StrPairs(list), (Strings{"alpha=beta/0"}));
+  list.Append(i, v, 2);
+  EXPECT_EQ(StrPairs(list), (Strings{"alpha=beta/0", "i=v/2"}));
+}
+
 }  // namespace

@@ -1,6 +1,14 @@
 // dllist.cpp - the list node and the doubly linked list.
 #include "zolista/dllist.h"
 
+#include <new>
+#include <vector>
+
+#include "report.h"
+#if ZOLISTA_HEAP_HOOKS
+#include "zolista/heap_hooks.h"
+#endif
+
 // ---------------------------------------------------------------------------------------
 // CListNode
 
@@ -74,4 +82,290 @@ int CListNode::swapNode(CListNode* other) {
     t->m_next = n;
   }
   return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// CDLList
+
+#if ZOLISTA_HEAP_HOOKS
+namespace {
+unsigned long g_steps;  // node steps of GetForward/GetBackward, for the tests
+}
+extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
+#define ZL_COUNT_STEP() (++g_steps)
+#else
+#define ZL_COUNT_STEP() ((void)0)
+#endif
+
+namespace {
+
+// Calls visit(node) for each node of `other`, first to last. When `other` is `self`, the
+// list that visit() grows, it walks a snapshot of the nodes present at the call, so the
+// walk never meets a node added by it; when the snapshot cannot be allocated, it visits
+// nothing. Insertions never remove nodes, so the snapshot stays valid.
+template <class Visit>
+void forEachNodeOf(CDLList& self, CDLList& other, Visit visit) {
+  if (&other != &self) {
+    for (CListNode* n = other.GetFirst(); n != 0; n = other.GetNext(n)) visit(n);
+    return;
+  }
+  std::vector<CListNode*, zolista::HeapAllocator<CListNode*>> nodes;
+  try {
+    nodes.reserve(self.GetLength());
+    for (CListNode* n = self.GetFirst(); n != 0; n = self.GetNext(n)) nodes.push_back(n);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (CListNode* n : nodes) visit(n);
+}
+
+}  // namespace
+
+CDLList::CDLList() {
+  Init();
+  m_phead = new CListNode(0, 0);
+  if (!zl::check(m_phead != 0, "m_phead != 0", zl::kFileDllist, 17)) return;
+  m_phead->m_next = m_phead;
+  m_phead->m_prev = m_phead;
+}
+
+CDLList::~CDLList() { delete m_phead; }
+
+void CDLList::Remove(CListNode* node) {
+  if (!zl::require(node != 0 && node != m_phead, "node != 0 && node != m_phead", zl::kFileDllist,
+                   427))
+    return;
+  node->m_prev->m_next = node->m_next;
+  node->m_next->m_prev = node->m_prev;
+  DeleteItem(node->m_item);
+  LengthDecrement(1);
+  SetLastAccess(0, 0);
+  delete node;
+}
+
+void CDLList::Insert(CListNode* before, void* item, unsigned long data) {
+  LinkBefore(before, item, data);
+}
+
+int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
+  if (m_phead == 0) return 0;  // reported when the sentinel failed
+  CListNode* newNode = new CListNode(item, data);
+  bool linkable = zl::require(before != 0, "before != 0", zl::kFileDllist, 405);
+  linkable = zl::check(newNode != 0, "newNode != 0", zl::kFileDllist, 406) && linkable;
+  if (!linkable) {
+    delete newNode;
+    return 0;
+  }
+  newNode->m_next = before;
+  newNode->m_prev = before->m_prev;
+  before->m_prev->m_next = newNode;
+  before->m_prev = newNode;
+  LengthIncrement(1);
+  SetLastAccess(0, 0);
+  return 1;
+}
+
+void CDLList::Append(void* item, unsigned long data) { Insert(Last(), item, data); }
+
+void CDLList::Prepend(void* item, unsigned long data) { Insert(First(), item, data); }
+
+void CDLList::RemoveAll() {
+  while (!IsEmpty()) Remove(First());
+}
+
+void CDLList::Reverse() {
+  if (m_phead == 0) return;
+  CListNode* node = First();
+  while (node != m_phead) {
+    CListNode* next = node->m_next;
+    node->Reverse();
+    node = next;
+  }
+  m_phead->Reverse();
+  SetLastAccess(0, 0);
+}
+
+void CDLList::AppendList(CDLList& other, int unique) {
+  forEachNodeOf(*this, other, [this, unique](CListNode* n) {
+    if (!(unique && IsMember(n->m_item))) Append(n->m_item, n->m_data);
+  });
+}
+
+void CDLList::AppendSortList(CDLList& other) {
+  forEachNodeOf(*this, other, [this](CListNode* n) { AddSorted(n->m_item, n->m_data); });
+}
+
+long CDLList::AddSorted(void* item, unsigned long data) {
+  long count = 0;
+  CListNode* node = First();
+  while (node != Last() && CompareItem(node->m_item, item) < 0) {
+    node = node->m_next;
+    ++count;
+  }
+  unsigned long length = m_length;
+  Insert(node, item, data);
+  return m_length > length ? count : -1;
+}
+
+CListNode* CDLList::GetAt(unsigned long index) {
+  if (index >= m_length) return 0;
+  unsigned long distFront = index;
+  unsigned long distBack = m_length - 1 - index;
+  bool fromFront = distFront <= distBack;
+  unsigned long distEnd = fromFront ? distFront : distBack;
+  CListNode* node;
+  if (IsLastAccess() && (index > LastIndex() ? index - LastIndex() : LastIndex() - index) < distEnd)
+    node = index > LastIndex() ? GetForward(LastNode(), index - LastIndex())
+                               : GetBackward(LastNode(), LastIndex() - index);
+  else if (fromFront)
+    node = GetForward(First(), distFront);
+  else
+    node = GetBackward(m_phead->m_prev, distBack);
+  if (node != 0) SetLastAccess(node, index);
+  return node;
+}
+
+int CDLList::IsMember(void* item) { return Find(item) != 0; }
+
+int CDLList::IsEmpty() const { return m_phead == 0 || m_phead->m_next == m_phead; }
+
+unsigned long CDLList::GetLength() { return m_length; }
+
+const void* CDLList::Inspect(CListNode* node) const {
+  if (!zl::require(node != 0, "node != 0", zl::kFileDllist, 84)) return 0;
+  return node->m_item;
+}
+
+CListNode* CDLList::GetFirst() { return IsEmpty() ? 0 : m_phead->m_next; }
+
+CListNode* CDLList::GetNext(CListNode* node) {
+  return node == 0 || node->m_next == m_phead ? 0 : node->m_next;
+}
+
+CListNode* CDLList::GetLast() { return IsEmpty() ? 0 : m_phead; }
+
+CListNode* CDLList::GetPrev(CListNode* node) {
+  return node == 0 || node->m_prev == m_phead ? 0 : node->m_prev;
+}
+
+int CDLList::InsertAt(unsigned long index, void* item, unsigned long data) {
+  CListNode* node = GetAt(index);
+  if (node == 0) return 0;
+  unsigned long length = m_length;
+  Insert(node, item, data);
+  return m_length > length;
+}
+
+int CDLList::SetAt(unsigned long index, void* item, unsigned long data) {
+  if (index > m_length) return 0;
+  CListNode* node = GetAt(index);
+  if (node == 0) return 0;
+  unsigned long length = m_length;
+  Insert(node, item, data);
+  if (m_length <= length) return 0;  // keep the old item rather than lose it
+  Remove(node);
+  return 1;
+}
+
+CListNode* CDLList::Find(void* item) {
+  unsigned long count = 0;
+  for (CListNode* node = First(); node != Last(); node = node->m_next, ++count) {
+    if (CompareItem(node->m_item, item) == 0) {
+      SetLastAccess(node, count);
+      return node;
+    }
+  }
+  return 0;
+}
+
+long CDLList::FindPos(void* item) { return Find(item) ? static_cast<long>(LastIndex()) : -1; }
+
+int CDLList::GetIndex(void* item, unsigned long& index) {
+  if (Find(item) == 0) return 0;
+  index = LastIndex();
+  return 1;
+}
+
+int CDLList::GetData(void* item, unsigned long& data) {
+  CListNode* node = Find(item);
+  if (node == 0) return 0;
+  data = node->m_data;
+  return 1;
+}
+
+int CDLList::SetData(void* item, unsigned long& data) {
+  CListNode* node = Find(item);
+  if (node == 0) return 0;
+  node->m_data = data;
+  return 1;
+}
+
+void CDLList::forThis(void (*iterFunc)(const void*, void*), void* node) const {
+  bool usable = zl::require(iterFunc != 0, "iterFunc != 0", zl::kFileDllist, 598);
+  usable = zl::require(node != 0, "node!= 0", zl::kFileDllist, 599) && usable;
+  if (usable) iterFunc(static_cast<CListNode*>(node)->m_item, 0);
+}
+
+CListNode* CDLList::firstThat(int (*match)(const void*, void*), void* arg) const {
+  if (!zl::require(match != 0, "match != 0", zl::kFileDllist, 551) || m_phead == 0) return 0;
+  for (CListNode* node = m_phead->m_next; node != m_phead; node = node->m_next)
+    if (match(node->m_item, arg)) return node;
+  return 0;
+}
+
+CListNode* CDLList::lastThat(int (*match)(const void*, void*), void* arg) const {
+  if (!zl::require(match != 0, "match != 0", zl::kFileDllist, 579) || m_phead == 0) return 0;
+  for (CListNode* node = m_phead->m_prev; node != m_phead; node = node->m_prev)
+    if (match(node->m_item, arg)) return node;
+  return 0;
+}
+
+int CDLList::SwapNodes(CListNode* a, CListNode* b) {
+  if (a == 0 || b == 0 || a == m_phead || b == m_phead) return 0;
+  int swapped = a->swapNode(b);
+  SetLastAccess(0, 0);
+  return swapped;
+}
+
+void CDLList::Init() {
+  m_phead = 0;
+  m_length = 0;
+  SetLastAccess(0, 0);
+}
+
+CListNode* CDLList::First() { return m_phead ? m_phead->m_next : 0; }
+CListNode* CDLList::Last() { return m_phead; }
+CListNode* CDLList::Next(CListNode* n) { return n->m_next; }
+CListNode* CDLList::Prev(CListNode* n) { return n->m_prev; }
+void CDLList::LengthIncrement(unsigned long n) { m_length += n; }
+void CDLList::LengthDecrement(unsigned long n) { m_length -= n; }
+
+CListNode* CDLList::GetForward(CListNode* node, unsigned long n) {
+  for (; node != 0 && n > 0; --n) {
+    node = node->m_next;
+    ZL_COUNT_STEP();
+  }
+  return node;
+}
+
+CListNode* CDLList::GetBackward(CListNode* node, unsigned long n) {
+  for (; node != 0 && n > 0; --n) {
+    node = node->m_prev;
+    ZL_COUNT_STEP();
+  }
+  return node;
+}
+
+void CDLList::SetLastAccess(CListNode* node, unsigned long index) {
+  m_plastNode = node;
+  m_lastIndex = index;
+}
+
+CListNode* CDLList::LastNode() { return m_plastNode; }
+unsigned long CDLList::LastIndex() { return m_lastIndex; }
+
+int CDLList::IsLastAccess() {
+  if (m_plastNode != 0 && m_lastIndex != 0 && m_lastIndex < m_length) return 1;
+  SetLastAccess(0, 0);
+  return 0;
 }

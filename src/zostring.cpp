@@ -36,6 +36,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int clamp_nonnegative(int value) { return value < 0 ? 0 : value; }
 
+// The index of `hit` in `text`, or -1 for a null hit.
+int index_of(const char* text, const char* hit) { return hit ? static_cast<int>(hit - text) : -1; }
+
 }  // namespace
 
 CzoString::CzoString(const char* text) : m_pText(0) { setString(text); }
@@ -150,20 +153,17 @@ int CzoString::Compare(const char* text, int ignoreCase) const {
 
 int CzoString::Find(char c) const {
   if (IsEmpty() || c == '\0') return -1;
-  const char* hit = std::strchr(m_pText, c);
-  return hit ? static_cast<int>(hit - m_pText) : -1;
+  return index_of(m_pText, std::strchr(m_pText, c));
 }
 
 int CzoString::Find(const char* text) const {
   if (IsEmpty() || text == 0 || *text == '\0') return -1;
-  const char* hit = std::strstr(m_pText, text);
-  return hit ? static_cast<int>(hit - m_pText) : -1;
+  return index_of(m_pText, std::strstr(m_pText, text));
 }
 
 int CzoString::ReverseFind(char c) const {
   if (IsEmpty() || c == '\0') return -1;
-  const char* hit = std::strrchr(m_pText, c);
-  return hit ? static_cast<int>(hit - m_pText) : -1;
+  return index_of(m_pText, std::strrchr(m_pText, c));
 }
 
 int CzoString::ReverseFind(const char* text) const {
@@ -265,12 +265,8 @@ CzoString CzoString::Left(int count) const {
 }
 
 CzoString CzoString::Right(int count) const {
-  CzoString result;
   const int length = GetLength();
-  if (length == 0) return result;
-  const int taken = count > length ? length : clamp_nonnegative(count);
-  result.setRange(m_pText + (length - taken), static_cast<unsigned long>(taken));
-  return result;
+  return Mid(length - (count > length ? length : clamp_nonnegative(count)));
 }
 
 int CzoString::setString(const char* text) {

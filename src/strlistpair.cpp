@@ -208,9 +208,7 @@ static void setDelimiter(CzoString& delimiter, const char* text) {
 
 void CzoStrListPair::SetRowDelimiter(const char* text) { setDelimiter(m_rowDelimiter, text); }
 
-void CzoStrListPair::SetColumnDelimiter(const char* text) {
-  setDelimiter(m_columnDelimiter, text);
-}
+void CzoStrListPair::SetColumnDelimiter(const char* text) { setDelimiter(m_columnDelimiter, text); }
 
 void CzoStrListPair::SetDelimiters(const char* column, const char* row) {
   SetColumnDelimiter(column);
@@ -378,8 +376,7 @@ int CzoStrListPair::GetTextBlob(char* buffer, unsigned long size) {
 unsigned long CzoStrListPair::GetTextBlobLen() {
   if (ColumnDelimiter() == nullptr || RowDelimiter() == nullptr)
     return static_cast<unsigned long>(-1);
-  return m_slots.GetTextListLen(ColumnDelimiter()) + m_values.GetTextListLen(RowDelimiter()) +
-         1;
+  return m_slots.GetTextListLen(ColumnDelimiter()) + m_values.GetTextListLen(RowDelimiter()) + 1;
 }
 
 int CzoStrListPair::AddTextBlob(const char* text) {
@@ -596,9 +593,8 @@ int CzoStrListPair::DeleteSlots(CStrList& slots) {
 int CzoStrListPair::LoadAllSlots(CStrList& slots, CStrList& values) {
   slots = m_slots;
   values = m_values;
-  return slots.GetLength() == m_slots.GetLength() && values.GetLength() == m_values.GetLength()
-             ? 1
-             : 0;
+  return slots.GetLength() == m_slots.GetLength() && values.GetLength() == m_values.GetLength() ? 1
+                                                                                                : 0;
 }
 
 int CzoStrListPair::UnLoadAllSlots(CStrList& slots, CStrList& values, int replace) {

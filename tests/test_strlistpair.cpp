@@ -23,8 +23,7 @@ struct Row {
   std::string slot, value;
   unsigned long slotData = 0, valueData = 0;
   bool operator==(const Row& o) const {
-    return slot == o.slot && value == o.value && slotData == o.slotData &&
-           valueData == o.valueData;
+    return slot == o.slot && value == o.value && slotData == o.slotData && valueData == o.valueData;
   }
 };
 
@@ -36,8 +35,11 @@ struct Snapshot {
   bool operator==(const Snapshot& o) const { return rows == o.rows && index == o.index; }
 };
 
-void PrintTo(const Row& r, std::ostream* os) {
-  *os << r.slot << "=" << r.value << "(" << r.slotData << "," << r.valueData << ")";
+void PrintTo(const Snapshot& s, std::ostream* os) {
+  for (const Row& r : s.rows)
+    *os << ::testing::PrintToString(r.slot) << "=" << ::testing::PrintToString(r.value) << "("
+        << r.slotData << "," << r.valueData << ") ";
+  for (const auto& [slot, position] : s.index) *os << slot << "->" << position << " ";
 }
 
 // The position whose value the index entry of `slot` names, or -1 without an entry.
@@ -56,12 +58,12 @@ Snapshot Snap(CzoStrListPair& c) {
     r.slot = c.GetSlotAt(i, &r.slotData);
     const char* v = c.GetValueAt(i);
     r.value = v ? v : "<none>";
-    c.GetValue(r.slot.c_str(), &r.valueData);
-    r.valueData = 0;
     s.rows.push_back(r);
   }
-  // Value data words, read by name where the index names the position.
-  for (Row& r : s.rows) s.index[r.slot] = IndexedPosition(c, r.slot);
+  // Value data words can only be read by name: where the index names the position. An empty
+  // slot has no name to be found by.
+  for (Row& r : s.rows)
+    if (!r.slot.empty()) s.index[r.slot] = IndexedPosition(c, r.slot);
   for (auto& [slot, position] : s.index)
     if (position >= 0) c.GetValue(slot.c_str(), &s.rows[position].valueData);
   return s;
@@ -85,18 +87,25 @@ using PairList = std::vector<std::pair<std::string, std::string>>;
 void ExpectConsistent(CzoStrListPair& c, const Texts& absent = {}, bool allIndexed = true) {
   const int n = static_cast<int>(c.GetLength());
   EXPECT_EQ(c.GetValueAt(n), nullptr) << "value list longer than slot list";
-  if (n > 0) EXPECT_NE(c.GetValueAt(n - 1), nullptr) << "value list shorter than slot list";
+  if (n > 0) {
+    EXPECT_NE(c.GetValueAt(n - 1), nullptr) << "value list shorter than slot list";
+  }
   std::map<std::string, long> highest;
   for (int i = 0; i < n; ++i) highest[c.GetSlotAt(i, nullptr)] = i;
+  highest.erase("");
   for (const auto& [slot, top] : highest) {
     const long p = IndexedPosition(c, slot);
     if (p == -1 && !allIndexed) continue;
     ASSERT_GE(p, 0) << "slot " << slot << " has no usable index entry";
     EXPECT_EQ(c.GetSlotAt(static_cast<int>(p), nullptr), slot) << "entry of " << slot;
-    if (allIndexed) EXPECT_EQ(p, top) << "entry of " << slot;
+    if (allIndexed) {
+      EXPECT_EQ(p, top) << "entry of " << slot;
+    }
   }
   for (const std::string& t : absent)
-    if (!highest.count(t)) EXPECT_EQ(c.IsMember(t.c_str()), 0) << "stale entry " << t;
+    if (!highest.count(t)) {
+      EXPECT_EQ(c.IsMember(t.c_str()), 0) << "stale entry " << t;
+    }
 }
 
 void Fill(CStrList& list, const Texts& texts) {
@@ -240,7 +249,7 @@ TEST_F(StrListPair, GetValueIntoAStringOrABuffer) {
     int answer;
     const char* written;  // what the buffer holds after, guard bytes included
   } cases[] = {
-      {"Color", 4, 1, "abc"},    {"Color", 7, 1, "abcdef"}, {"Color", 100, 1, "abcdef"},
+      {"Color", 4, 1, "abc"},    {"Color", 7, 1, "abcdef"},  {"Color", 100, 1, "abcdef"},
       {"Color", 1, 1, ""},       {"Color", 0, 0, "#######"}, {"Color", -5, 0, "#######"},
       {"None", 8, 0, "#######"},
   };
@@ -575,18 +584,44 @@ TEST_F(TextBlob, ReadersCompared) {
     int rowAnswer;
     PairList rows;
   } cases[] = {
-      {"row without column delimiter", {}, "a\nb=1", 1, {{"a\nb", "1"}}, 1, {{"a", ""}, {"b", "1"}}},
+      {"row without column delimiter",
+       {},
+       "a\nb=1",
+       1,
+       {{"a\nb", "1"}},
+       1,
+       {{"a", ""}, {"b", "1"}}},
       {"several column delimiters", {}, "x=1=2", 1, {{"x", "1=2"}}, 1, {{"x", "1"}}},
-      {"facet slot", {}, "__$$_SLOT_f_FACET__=1=2", 1, {{"__$$_SLOT_f_FACET__", "1=2"}}, 1,
+      {"facet slot",
+       {},
+       "__$$_SLOT_f_FACET__=1=2",
+       1,
+       {{"__$$_SLOT_f_FACET__", "1=2"}},
+       1,
        {{"__$$_SLOT_f_FACET__", "1=2"}}},
-      {"empty row while a column follows", {}, "a=1\n\nb=2", 1, {{"a", "1"}, {"\nb", "2"}}, 1,
+      {"empty row while a column follows",
+       {},
+       "a=1\n\nb=2",
+       1,
+       {{"a", "1"}, {"\nb", "2"}},
+       1,
        {{"a", "1"}, {"b", "2"}}},
-      {"empty row at the end", {}, "a=1\nb\n\nc", 0, {{"a", "1"}, {"b", ""}}, 1,
+      {"empty row at the end",
+       {},
+       "a=1\nb\n\nc",
+       0,
+       {{"a", "1"}, {"b", ""}},
+       1,
        {{"a", "1"}, {"b", ""}, {"c", ""}}},
       {"blank slot", {}, "   =1", 1, {{"   ", "1"}}, 1, {}},
       {"blank value", {}, "a=   ", 1, {{"a", "   "}}, 1, {{"a", ""}}},
       {"slot present", {{"a", "0"}}, "a=1", 1, {{"a", "0"}, {"a", "1"}}, 1, {{"a", "1"}}},
-      {"empty value for a present slot", {{"a", "5"}}, "a=", 1, {{"a", "5"}, {"a", ""}}, 1,
+      {"empty value for a present slot",
+       {{"a", "5"}},
+       "a=",
+       1,
+       {{"a", "5"}, {"a", ""}},
+       1,
        {{"a", "5"}}},
       {"trailing row delimiter", {}, "a=1\n", 0, {{"a", "1"}}, 1, {{"a", "1"}}},
   };
@@ -670,11 +705,16 @@ TEST_F(StrListPair, FacetSlotsNeedBothMarkersAtTheVeryEnds) {
     const char* name;
     int answer;
   } cases[] = {
-      {"__$$_SLOT__FACET__", 1},          {"__$$_SLOT_Colour_FACET__", 1},
-      {"__$$_SLOT_FACET__", 0},           {"__$$_slot_Colour_FACET__", 0},
-      {"__$$_SLOT_Colour_facet__", 0},    {" __$$_SLOT_Colour_FACET__", 0},
-      {"__$$_SLOT_Colour_FACET__ ", 0},   {"", 0},
-      {"__$$_SLOT_", 0},                  {"_FACET__", 0},
+      {"__$$_SLOT__FACET__", 1},
+      {"__$$_SLOT_Colour_FACET__", 1},
+      {"__$$_SLOT_FACET__", 0},
+      {"__$$_slot_Colour_FACET__", 0},
+      {"__$$_SLOT_Colour_facet__", 0},
+      {" __$$_SLOT_Colour_FACET__", 0},
+      {"__$$_SLOT_Colour_FACET__ ", 0},
+      {"", 0},
+      {"__$$_SLOT_", 0},
+      {"_FACET__", 0},
       {"__$$_SLOT_a=b\n_FACET__", 1},
   };
   for (const Case& k : cases) EXPECT_EQ(c.IsFacetSlot(k.name), k.answer) << k.name;
@@ -713,10 +753,14 @@ enum class SortKind { kSlot, kSlotNumber, kValue, kValueNumber };
 
 int RunSort(CzoStrListPair& c, SortKind kind) {
   switch (kind) {
-    case SortKind::kSlot: return c.Sort();
-    case SortKind::kSlotNumber: return c.SortAsNumber();
-    case SortKind::kValue: return c.SortByValue();
-    case SortKind::kValueNumber: return c.SortByValueAsNumber();
+    case SortKind::kSlot:
+      return c.Sort();
+    case SortKind::kSlotNumber:
+      return c.SortAsNumber();
+    case SortKind::kValue:
+      return c.SortByValue();
+    case SortKind::kValueNumber:
+      return c.SortByValueAsNumber();
   }
   return -1;
 }
@@ -740,7 +784,7 @@ Snapshot ModelSort(const Snapshot& before, SortKind kind) {
     r.slotData = 0;
     if (!byValue) r.valueData = 0;
     after.rows.push_back(r);
-    after.index[r.slot] = static_cast<long>(j);
+    if (!r.slot.empty()) after.index[r.slot] = static_cast<long>(j);
   }
   return after;
 }
@@ -752,23 +796,41 @@ TEST_F(StrListPair, SortsOrderTiesAndDataWordsAsDefined) {
     int answer;
     PairList sorted;
   } cases[] = {
-      {SortKind::kSlot, {{"b", "1"}, {"B", "2"}, {"a", "3"}, {"_x", "4"}}, 1,
+      {SortKind::kSlot,
+       {{"b", "1"}, {"B", "2"}, {"a", "3"}, {"_x", "4"}},
+       1,
        {{"B", "2"}, {"_x", "4"}, {"a", "3"}, {"b", "1"}}},
-      {SortKind::kSlot, {{"ab", "1"}, {"a", "2"}, {"\xe9", "3"}, {"a b", "4"}}, 1,
+      {SortKind::kSlot,
+       {{"ab", "1"}, {"a", "2"}, {"\xe9", "3"}, {"a b", "4"}},
+       1,
        {{"a", "2"}, {"a b", "4"}, {"ab", "1"}, {"\xe9", "3"}}},
-      {SortKind::kSlot, {{"k", "1"}, {"j", "0"}, {"k", "2"}}, 0,
+      {SortKind::kSlot,
+       {{"k", "1"}, {"j", "0"}, {"k", "2"}},
+       0,
        {{"k", "1"}, {"j", "0"}, {"k", "2"}}},
-      {SortKind::kSlotNumber, {{"10", "a"}, {"9", "b"}, {"100", "c"}, {"x", "d"}, {"-1", "e"}},
-       1, {{"x", "d"}, {"9", "b"}, {"10", "a"}, {"100", "c"}, {"-1", "e"}}},
-      {SortKind::kSlotNumber, {{"2", "a"}, {"1", "b"}, {"02", "c"}}, 1,
+      {SortKind::kSlotNumber,
+       {{"10", "a"}, {"9", "b"}, {"100", "c"}, {"x", "d"}, {"-1", "e"}},
+       1,
+       {{"x", "d"}, {"9", "b"}, {"10", "a"}, {"100", "c"}, {"-1", "e"}}},
+      {SortKind::kSlotNumber,
+       {{"2", "a"}, {"1", "b"}, {"02", "c"}},
+       1,
        {{"1", "b"}, {"2", "a"}, {"02", "c"}}},
-      {SortKind::kSlotNumber, {{"-1", "a"}, {"-5", "b"}, {" 7", "c"}, {"7z", "d"}}, 1,
+      {SortKind::kSlotNumber,
+       {{"-1", "a"}, {"-5", "b"}, {" 7", "c"}, {"7z", "d"}},
+       1,
        {{" 7", "c"}, {"7z", "d"}, {"-5", "b"}, {"-1", "a"}}},
-      {SortKind::kValue, {{"a", "pear"}, {"b", "Apple"}, {"c", "apple"}}, 1,
+      {SortKind::kValue,
+       {{"a", "pear"}, {"b", "Apple"}, {"c", "apple"}},
+       1,
        {{"c", "apple"}, {"b", "Apple"}, {"a", "pear"}}},
-      {SortKind::kValue, {{"a", "x"}, {"b", "_"}, {"c", "X"}, {"d", "x"}}, 1,
+      {SortKind::kValue,
+       {{"a", "x"}, {"b", "_"}, {"c", "X"}, {"d", "x"}},
+       1,
        {{"b", "_"}, {"d", "x"}, {"c", "X"}, {"a", "x"}}},
-      {SortKind::kValueNumber, {{"a", "3"}, {"b", "1.5"}, {"c", "1"}}, 1,
+      {SortKind::kValueNumber,
+       {{"a", "3"}, {"b", "1.5"}, {"c", "1"}},
+       1,
        {{"b", "1.5"}, {"c", "1"}, {"a", "3"}}},
   };
   for (const Case& k : cases) {
@@ -811,19 +873,21 @@ TEST_F(StrListPair, SortsOfAnEmptyContainerSucceed) {
   }
 }
 
-// Generated containers, repeated slots and values included, sorted four ways and compared
-// with the slow insertion model: order, data words and where every name leads.
+// Generated containers sorted four ways and compared with the slow insertion model: order,
+// data words and where every name leads. Values repeat; slot texts repeat in the numeric slot
+// sort (the only one that accepts repeats and whose data words are all known afterwards) and
+// are made distinct by a "#" suffix, which leaves their number alone, in the others.
 TEST_F(StrListPair, SortsMatchTheInsertionModelOnGeneratedContainers) {
   std::mt19937 random(7);
-  const std::vector<std::string> words = {"a", "A", "b", "_", "10", "9", "-3", "010", " 4",
-                                          "x1", "B", "", "ab", "4"};
+  const std::vector<std::string> words = {"a",   "A",  "b",  "_", "10", "9",  "-3",
+                                          "010", " 4", "x1", "B", "",   "ab", "4"};
   for (int round = 0; round < 120; ++round) {
     const SortKind kind = static_cast<SortKind>(round % 4);
     CStrList slots, values;
     const int n = static_cast<int>(random() % 30);
     for (int i = 0; i < n; ++i) {
       std::string slot = words[random() % words.size()];
-      if (kind == SortKind::kSlot) slot += std::to_string(i);  // distinct texts
+      if (kind != SortKind::kSlotNumber) slot += "#" + std::to_string(i);
       slots.Append(slot.c_str(), random() % 5);
       values.Append(words[random() % words.size()].c_str(), random() % 5);
     }
@@ -918,9 +982,12 @@ TEST_F(StrListPair, DeleteSlotsAnswersForTheLastName) {
     int answer;
     PairList left;
   } cases[] = {
-      {"a\nzz", 0, {{"b", "2"}}},       {"zz\nb", 1, {{"a", "1"}}},
-      {"b\na\n", 1, {}},                {"\na", 1, {{"b", "2"}}},
-      {"a\n\n", 0, {{"b", "2"}}},       {"", 0, {{"a", "1"}, {"b", "2"}}},
+      {"a\nzz", 0, {{"b", "2"}}},
+      {"zz\nb", 1, {{"a", "1"}}},
+      {"b\na\n", 1, {}},
+      {"\na", 1, {{"b", "2"}}},
+      {"a\n\n", 0, {{"b", "2"}}},
+      {"", 0, {{"a", "1"}, {"b", "2"}}},
       {"A\nB", 0, {{"a", "1"}, {"b", "2"}}},
   };
   for (const Case& k : cases) {
@@ -1021,11 +1088,15 @@ void SweepOperation(Setup setup, Op op, OnFailure onFailure, const Texts& absent
           const Snapshot after = Snap(c);
           if (!refused || answer == expectedAnswer) {
             EXPECT_EQ(answer, expectedAnswer);
-            if (answer == expectedAnswer && after == expected) return ExpectConsistent(c, absent, allIndexed);
+            if (answer == expectedAnswer && after == expected)
+              return ExpectConsistent(c, absent, allIndexed);
           }
           EXPECT_EQ(answer, 0);
-          if (onFailure == OnFailure::kUnchanged) EXPECT_EQ(after, before);
-          if (onFailure == OnFailure::kEmptied) EXPECT_TRUE(after.rows.empty());
+          if (onFailure == OnFailure::kUnchanged) {
+            EXPECT_EQ(after, before);
+          } else if (onFailure == OnFailure::kEmptied) {
+            EXPECT_TRUE(after.rows.empty());
+          }
           ExpectConsistent(c, absent, allIndexed);
         },
         sticky);
@@ -1040,98 +1111,136 @@ void Sample(CzoStrListPair& c) {
 }
 
 TEST_F(StrListPair, SinglePairOperationsSurviveHeapExhaustion) {
-  SweepOperation(Sample, [](CzoStrListPair& c) { return c.SetValue("new slot, long name to allocate", "v", 1); },
-                 OnFailure::kUnchanged);
-  SweepOperation(Sample, [](CzoStrListPair& c) { return c.SetValue("pear", "replaced value text", 2); },
-                 OnFailure::kUnchanged);
-  SweepOperation(Sample, [](CzoStrListPair& c) { return c.Append("pear", "again", 2); },
-                 OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) { return c.SetValue("new slot, long name to allocate", "v", 1); },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample, [](CzoStrListPair& c) { return c.SetValue("pear", "replaced value text", 2); },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample, [](CzoStrListPair& c) { return c.Append("pear", "again", 2); },
+      OnFailure::kUnchanged);
   SweepOperation(Sample, [](CzoStrListPair& c) { return c.DeleteSlot("10"); },
                  OnFailure::kUnchanged, {"10"});
-  SweepOperation(Sample, [](CzoStrListPair& c) {
-    CzoString value;
-    return c.GetValue("Apple", value, nullptr);
-  }, OnFailure::kUnchanged);
-  SweepOperation(Sample, [](CzoStrListPair& c) {
-    c.SetDelimiters(":= a long column delimiter text", c.RowDelimiter());
-    return c.ColumnDelimiter() != nullptr ? 1 : 0;
-  }, OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoString value;
+        return c.GetValue("Apple", value, nullptr);
+      },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        c.SetDelimiters(":= a long column delimiter text", c.RowDelimiter());
+        return c.ColumnDelimiter() != nullptr ? 1 : 0;
+      },
+      OnFailure::kUnchanged);
 }
 
 // A copy made under heap exhaustion is consistent and holds either all the pairs or none.
 void ExpectWholeOrEmpty(CzoStrListPair& copy, CzoStrListPair& source) {
   ExpectConsistent(copy, {"x"});
-  if (copy.GetLength() != 0) EXPECT_EQ(Snap(copy), Snap(source));
+  if (copy.GetLength() != 0) {
+    EXPECT_EQ(Snap(copy), Snap(source));
+  }
 }
 
 TEST_F(StrListPair, CopiesSurviveHeapExhaustion) {
-  SweepOperation(Sample, [](CzoStrListPair& c) {
-    CzoStrListPair copy(c);
-    ExpectWholeOrEmpty(copy, c);
-    return 1;
-  }, OnFailure::kUnchanged);
-  SweepOperation(Sample, [](CzoStrListPair& c) {
-    CzoStrListPair target;
-    target.Append("x", "y", 0);
-    target = c;
-    ExpectWholeOrEmpty(target, c);
-    return 1;
-  }, OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoStrListPair copy(c);
+        ExpectWholeOrEmpty(copy, c);
+        return 1;
+      },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoStrListPair target;
+        target.Append("x", "y", 0);
+        target = c;
+        ExpectWholeOrEmpty(target, c);
+        return 1;
+      },
+      OnFailure::kUnchanged);
   CzoStrListPair source;
   Sample(source);
   CStrList slots, values;
   ASSERT_EQ(source.LoadAllSlots(slots, values), 1);
-  SweepOperation([](CzoStrListPair&) {}, [&](CzoStrListPair&) {
-    CzoStrListPair made(slots, values);
-    ExpectWholeOrEmpty(made, source);
-    return 1;
-  }, OnFailure::kUnchanged);
-  SweepOperation(Sample, [&](CzoStrListPair& c) { return c.UnLoadAllSlots(slots, values, 1); },
-                 OnFailure::kEmptied);
+  SweepOperation([](CzoStrListPair&) {},
+                 [&](CzoStrListPair&) {
+                   CzoStrListPair made(slots, values);
+                   ExpectWholeOrEmpty(made, source);
+                   return 1;
+                 },
+                 OnFailure::kUnchanged);
+  SweepOperation(
+      Sample, [&](CzoStrListPair& c) { return c.UnLoadAllSlots(slots, values, 1); },
+      OnFailure::kEmptied);
   CStrList more, moreValues;
   Fill(more, {"pear", "fresh slot with a long name", "10", "another new slot name here"});
   Fill(moreValues, {"a long replacement value text", "v"});
-  SweepOperation(Sample, [&](CzoStrListPair& c) { return c.UnLoadAllSlots(more, moreValues, 0); },
-                 OnFailure::kAnyConsistent);
-  SweepOperation(Sample, [&](CzoStrListPair& c) { return c.AddSlots(more); },
-                 OnFailure::kAnyConsistent);
+  SweepOperation(
+      Sample, [&](CzoStrListPair& c) { return c.UnLoadAllSlots(more, moreValues, 0); },
+      OnFailure::kAnyConsistent);
+  SweepOperation(
+      Sample, [&](CzoStrListPair& c) { return c.AddSlots(more); }, OnFailure::kAnyConsistent);
 }
 
 TEST_F(StrListPair, TextBlobOperationsSurviveHeapExhaustion) {
   const char* blob = "alpha=1\nbeta=two=2\ngamma\n__$$_SLOT_g_FACET__=a=b\nalpha=\ndelta=4";
-  SweepOperation(Sample, [blob](CzoStrListPair& c) { return c.AddTextBlob(blob); },
-                 OnFailure::kAnyConsistent);
-  SweepOperation(Sample, [blob](CzoStrListPair& c) { return c.AddTextBlobWithWorkaround(blob); },
-                 OnFailure::kAnyConsistent);
-  SweepOperation(Sample, [](CzoStrListPair& c) {
-    CzoString text;
-    char buffer[64];
-    return c.GetTextBlob(text) && c.GetTextBlob(buffer, sizeof buffer) ? 1 : 0;
-  }, OnFailure::kUnchanged);
+  SweepOperation(
+      Sample, [blob](CzoStrListPair& c) { return c.AddTextBlob(blob); }, OnFailure::kAnyConsistent);
+  SweepOperation(
+      Sample, [blob](CzoStrListPair& c) { return c.AddTextBlobWithWorkaround(blob); },
+      OnFailure::kAnyConsistent);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoString text;
+        char buffer[64];
+        return c.GetTextBlob(text) && c.GetTextBlob(buffer, sizeof buffer) ? 1 : 0;
+      },
+      OnFailure::kUnchanged);
 }
 
 TEST_F(StrListPair, SortsSurviveHeapExhaustion) {
   for (SortKind kind :
        {SortKind::kSlot, SortKind::kSlotNumber, SortKind::kValue, SortKind::kValueNumber})
-    SweepOperation(Sample, [kind](CzoStrListPair& c) { return RunSort(c, kind); },
-                   OnFailure::kUnchanged);
+    SweepOperation(
+        Sample, [kind](CzoStrListPair& c) { return RunSort(c, kind); }, OnFailure::kUnchanged);
 }
 
 TEST_F(StrListPair, BulkOperationsSurviveHeapExhaustion) {
-  SweepOperation(Sample, [](CzoStrListPair& c) {
-    CzoString text;
-    char buffer[16];
-    return c.GetSlots(text, ", ") && c.GetSlots(buffer, 16, ";") ? 1 : 0;
-  }, OnFailure::kUnchanged);
-  SweepOperation(Sample, [](CzoStrListPair& c) {
-    CStrList list;
-    return c.FindSlots("APPLE value, long enough to leave the small-string buffer", list);
-  }, OnFailure::kUnchanged);
-  SweepOperation(Sample, [](CzoStrListPair& c) {
-    CStrList slots, values;
-    return c.LoadAllSlots(slots, values) && c.GetSlots(slots) ? 1 : 0;
-  }, OnFailure::kUnchanged);
-  SweepOperation(Sample, [](CzoStrListPair& c) {
-    return c.DeleteSlots("pear\nnone\n-2\nkiwi_long_slot_name_here");
-  }, OnFailure::kUnchanged, {"pear", "-2", "kiwi_long_slot_name_here"});
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoString text;
+        char buffer[16];
+        return c.GetSlots(text, ", ") && c.GetSlots(buffer, 16, ";") ? 1 : 0;
+      },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CStrList list;
+        return c.FindSlots("APPLE value, long enough to leave the small-string buffer", list);
+      },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CStrList slots, values;
+        return c.LoadAllSlots(slots, values) && c.GetSlots(slots) ? 1 : 0;
+      },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) { return c.DeleteSlots("pear\nnone\n-2\nkiwi_long_slot_name_here"); },
+      OnFailure::kUnchanged, {"pear", "-2", "kiwi_long_slot_name_here"});
 }
+
+}  // namespace

@@ -215,10 +215,6 @@ class ZOLISTA_EXPORT CzoStrListPair {
   // Empties the index, then enters every slot text with its position (highest wins).
   // Answers 0 with the index unchanged when the heap runs out.
   int rebuildIndex();
-  // Puts the pairs into the order `order` (order[j] = old position of the pair now at j),
-  // then applies the data-word rule and repoints the index; `keepValueData` keeps the value
-  // words. Answers 0 with nothing changed when the heap runs out.
-  int permute(const std::int32_t* order, bool keepValueData);
   // Shared body of the three sorts with a key list.
   int sortByKeys(bool byValue, bool asNumber);
   // Empties both lists and the index.

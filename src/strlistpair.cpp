@@ -100,11 +100,31 @@ unsigned int bufferSize(unsigned long size) {
   return size > UINT_MAX ? UINT_MAX : static_cast<unsigned int>(size);
 }
 
+// The index entry of each slot node's text. A text without one (a repeated slot whose
+// indexed pair was deleted) gets a new entry, as a rebuild would give it; when the heap runs
+// out the entries added are taken back and the answer is 0.
+bool findEntries(CzoStrListPair::SlotIndex& index, const NodeVec& slotNodes, EntryVec& entries) {
+  EntryVec added;
+  added.reserve(slotNodes.size());
+  try {
+    for (std::size_t i = 0; i < slotNodes.size(); ++i) {
+      entries[i] = index.find(textOf(slotNodes[i]));
+      if (entries[i] != index.end()) continue;
+      entries[i] = index.emplace(textOf(slotNodes[i]), 0).first;
+      added.push_back(entries[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    for (const CzoStrListPair::SlotIndex::iterator& e : added) index.erase(e);
+    return false;
+  }
+  return true;
+}
+
 // Reorders the pairs so that new position j holds the pair of old position order[j], in
 // place by swapping nodes (no allocation once the working arrays exist). Slot data words
 // become 0, value words too unless kept; the index entries move to the new positions (a
-// repeated text ends at its highest). Answers 0 with nothing changed when the arrays cannot
-// be had, when `order` is no permutation or when a slot text has no index entry.
+// repeated text ends at its highest). Answers 0 with nothing changed when the working arrays
+// or a missing index entry cannot be had, or when `order` is no permutation.
 int permutePairs(CStrList& slots, CStrList& values, CzoStrListPair::SlotIndex& index,
                  const PosVec& order, bool keepValueData) {
   const std::size_t n = order.size();
@@ -119,11 +139,8 @@ int permutePairs(CStrList& slots, CStrList& values, CzoStrListPair::SlotIndex& i
       if (o < 0 || static_cast<std::size_t>(o) >= n || where[o] != -1) return 0;
       where[o] = static_cast<std::int32_t>(j);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      entries[i] = index.find(textOf(slotNodes[i]));
-      if (entries[i] == index.end()) return 0;
-      where[i] = at[i] = static_cast<std::int32_t>(i);
-    }
+    if (!findEntries(index, slotNodes, entries)) return 0;
+    for (std::size_t i = 0; i < n; ++i) where[i] = at[i] = static_cast<std::int32_t>(i);
     for (std::size_t j = 0; j < n; ++j) {
       const std::int32_t want = order[j], here = at[j];
       if (want == here) continue;

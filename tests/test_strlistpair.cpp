@@ -864,6 +864,24 @@ TEST_F(StrListPair, SlotSortsClearDataWordsValueSortsKeepTheValues) {
   }
 }
 
+// After the indexed pair of a repeated slot is deleted, the remaining pair has no entry: the
+// slot sort refuses (fewer entries than slots), the others give it one again.
+TEST_F(StrListPair, SortsAfterARepeatedSlotLostItsEntry) {
+  for (SortKind kind :
+       {SortKind::kSlot, SortKind::kSlotNumber, SortKind::kValue, SortKind::kValueNumber}) {
+    CzoStrListPair c;
+    AppendAll(c, {{"9", "20"}, {"5", "10"}, {"9", "30"}});
+    ASSERT_EQ(c.DeleteSlot("9"), 1);
+    ASSERT_EQ(c.IsMember("9"), 0);
+    const bool refused = kind == SortKind::kSlot;
+    EXPECT_EQ(RunSort(c, kind), refused ? 0 : 1);
+    EXPECT_EQ(Pairs(c), refused ? (PairList{{"9", "20"}, {"5", "10"}})
+                                : (PairList{{"5", "10"}, {"9", "20"}}));
+    EXPECT_EQ(c.IsMember("9"), refused ? 0 : 1);
+    ExpectConsistent(c, {}, !refused);
+  }
+}
+
 TEST_F(StrListPair, SortsOfAnEmptyContainerSucceed) {
   CzoStrListPair c;
   for (SortKind kind :

@@ -1,0 +1,418 @@
+// strlist.cpp - the list of owned strings and the numerically sorted string list.
+#include "zolista/strlist.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "ascii.h"
+#include "heap.h"
+#include "zolista/zostring.h"
+#include "zostring_appender.h"
+
+namespace zolista {
+
+bool CaseLess::operator()(const HeapString& a, const HeapString& b) const {
+  return zl::stricmp(a.c_str(), b.c_str()) < 0;
+}
+bool CaseLess::operator()(const char* a, const HeapString& b) const {
+  return zl::stricmp(a, b.c_str()) < 0;
+}
+bool CaseLess::operator()(const HeapString& a, const char* b) const {
+  return zl::stricmp(a.c_str(), b) < 0;
+}
+
+}  // namespace zolista
+
+namespace {
+
+const char* text_of(CListNode* node) { return static_cast<const char*>(node->Item()); }
+
+// Walks the join of a list's items with "\n" between neighbours, one byte at a time.
+class JoinReader {
+ public:
+  explicit JoinReader(CDLList& list) : list_(list), node_(list.GetFirst()) {
+    at_ = node_ ? text_of(node_) : "";
+  }
+  // The next byte of the join, or 0 at its end.
+  char Next() {
+    while (node_ != 0) {
+      if (*at_ != 0) return *at_++;
+      node_ = list_.GetNext(node_);
+      if (node_ != 0) {
+        at_ = text_of(node_);
+        return '\n';
+      }
+    }
+    return 0;
+  }
+
+ private:
+  CDLList& list_;
+  CListNode* node_;
+  const char* at_;
+};
+
+unsigned long sum_of_lengths(CDLList& list) {
+  unsigned long sum = 0;
+  for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n)) sum += std::strlen(text_of(n));
+  return sum;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// CStrList: construction and copying
+
+CStrList::CStrList() : m_bQuickLookup(false) {}
+
+CStrList::CStrList(bool quickLookup) : m_bQuickLookup(quickLookup) {}
+
+CStrList::CStrList(CStrList& other) : CDLList(), m_bQuickLookup(other.m_bQuickLookup) {
+  appendAll(other);
+}
+
+CStrList::~CStrList() { RemoveAll(); }
+
+const CStrList& CStrList::operator=(CStrList& other) {
+  if (other.First() == First()) return *this;
+  RemoveAll();
+  appendAll(other);
+  return *this;
+}
+
+void CStrList::appendAll(CStrList& other) {
+  for (CListNode* n = other.GetFirst(); n != 0; n = other.GetNext(n))
+    if (!appendPiece(text_of(n), n->Data())) return;
+}
+
+CStrList* CStrList::Copy() {
+  CStrList* copy = new CStrList(*this);
+  if (copy != 0 && (copy->m_phead == 0 || copy->GetLength() != GetLength())) {
+    delete copy;
+    copy = 0;
+  }
+  return copy;
+}
+
+// ---------------------------------------------------------------------------------------
+// CStrList: hooks
+
+bool CStrList::countKey(const char* text) {
+  zolista::LookupSet::iterator it = m_lookupSet.find(text);
+  if (it != m_lookupSet.end()) {
+    ++it->second;
+    return true;
+  }
+  try {
+    m_lookupSet.emplace(zolista::HeapString(text), 1UL);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void* CStrList::CopyItem(const void* item) {
+  char* copy = zl::heap_strdup(static_cast<const char*>(item));
+  if (copy != 0 && m_bQuickLookup && !countKey(copy)) {
+    zl::heap_free(copy);
+    copy = 0;
+  }
+  return copy;
+}
+
+void CStrList::DeleteItem(void* item) {
+  if (m_bQuickLookup && item != 0) {
+    zolista::LookupSet::iterator it = m_lookupSet.find(static_cast<const char*>(item));
+    if (it != m_lookupSet.end() && --it->second == 0) m_lookupSet.erase(it);
+  }
+  zl::heap_free(item);
+}
+
+int CStrList::CompareItem(const void* a, const void* b) {
+  return zl::stricmp(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+int CStrList::CompareItemAsNumber(const void* a, const void* b) {
+  return std::atof(static_cast<const char*>(b)) > std::atof(static_cast<const char*>(a)) ? -1 : 1;
+}
+
+char* CStrList::ToString(const void* item) { return static_cast<char*>(const_cast<void*>(item)); }
+
+// ---------------------------------------------------------------------------------------
+// CStrList: insertion, removal, lookup
+
+CListNode* CStrList::InsertCopy(CListNode* before, const void* item, unsigned long data) {
+  void* copy = CopyItem(item);
+  if (copy == 0) return 0;
+  if (!LinkBefore(before, copy, data)) {
+    DeleteItem(copy);
+    return 0;
+  }
+  return before->Prev();
+}
+
+void CStrList::Insert(CListNode* before, void* item, unsigned long data) {
+  InsertCopy(before, item, data);
+}
+
+void CStrList::Append(const char* text, unsigned long data) {
+  CDLList::Append(const_cast<char*>(text), data);
+}
+
+bool CStrList::appendPiece(const char* text, unsigned long data) {
+  unsigned long length = GetLength();
+  Append(text, data);
+  return GetLength() > length;
+}
+
+int CStrList::IsMember(const char* text) {
+  if (text == 0 || *text == 0) return 0;
+  if (m_bQuickLookup) return m_lookupSet.find(text) != m_lookupSet.end() ? 1 : 0;
+  return CDLList::IsMember(const_cast<char*>(text));
+}
+
+int CStrList::Delete(char* text) {
+  if (text == 0) return 0;
+  CListNode* node = Find(text);
+  if (node == 0) return 0;
+  Remove(node);
+  return 1;
+}
+
+void CStrList::AddSortedAsNumber(void* item, unsigned long data) {
+  CListNode* node = First();
+  while (node != Last() && CompareItemAsNumber(node->Item(), item) == -1) node = node->Next();
+  Insert(node, item, data);
+}
+
+char* CStrList::GetTextAt(int index, unsigned long* data) {
+  CListNode* node = GetAt(static_cast<unsigned long>(static_cast<long>(index)));
+  if (node == 0) return 0;
+  if (data != 0) *data = node->Data();
+  return static_cast<char*>(node->Item());
+}
+
+int CStrList::operator==(CStrList& other) {
+  if (GetLength() != other.GetLength()) return 0;
+  if (IsEmpty() && other.IsEmpty()) return 1;
+  if (sum_of_lengths(*this) != sum_of_lengths(other)) return 0;
+  JoinReader mine(*this), theirs(other);
+  for (;;) {
+    char a = mine.Next(), b = theirs.Next();
+    if (zl::ascii_lower(a) != zl::ascii_lower(b)) return 0;
+    if (a == 0) return 1;
+  }
+}
+
+bool CStrList::QuickLookup() { return m_bQuickLookup; }
+
+bool CStrList::fillLookupSet() {
+  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+    if (!countKey(text_of(n))) {
+      m_lookupSet.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+void CStrList::QuickLookup(bool on) {
+  if (on == m_bQuickLookup) return;
+  m_lookupSet.clear();
+  m_bQuickLookup = on && fillLookupSet();
+}
+
+// ---------------------------------------------------------------------------------------
+// CStrList: text lists
+
+int CStrList::AddTextList(const char* text, char delimiter) {
+  const char pattern[2] = {delimiter, 0};
+  return addTextList(text, pattern, 1);
+}
+
+int CStrList::AddTextList(const char* text, const char* delimiter) {
+  return addTextList(text, delimiter, delimiter ? std::strlen(delimiter) : 0);
+}
+
+int CStrList::addTextList(const char* text, const char* delimiter, unsigned long length) {
+  if (text == 0 || *text == 0 || length == 0 || *delimiter == 0) return 0;
+  char* copy = zl::heap_strdup(text);
+  if (copy == 0) return 0;
+  int result = 1;
+  for (char* piece = copy;;) {
+    char* end = std::strstr(piece, delimiter);
+    if (end != 0) *end = 0;
+    if (!appendPiece(piece, 0)) {
+      result = 0;
+      break;
+    }
+    if (end == 0) break;
+    piece = end + length;
+    if (*piece == 0) break;
+  }
+  zl::heap_free(copy);
+  return result;
+}
+
+unsigned long CStrList::GetTextListLen(const char* delimiter) {
+  if (delimiter == 0) return static_cast<unsigned long>(-1);
+  return sum_of_lengths(*this) + GetLength() * std::strlen(delimiter) + 1;
+}
+
+int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimiter) {
+  if (buffer == 0 || size == 0 || delimiter == 0) return 0;
+  bool whole = size >= GetTextListLen(delimiter);
+  unsigned long room = size - 1, used = 0;
+  auto put = [&](const char* text) {
+    for (; *text != 0 && used < room; ++text) buffer[used++] = *text;
+  };
+  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+    if (n != GetFirst()) put(delimiter);
+    put(text_of(n));
+  }
+  if (whole) {
+    buffer[used] = 0;
+    return 1;
+  }
+  std::memset(buffer + used, 0, size - used);
+  return 0;
+}
+
+int CStrList::GetTextList(CzoString& text, const char* delimiter) {
+  text = "";
+  if (delimiter == 0) return 0;
+  zl::StringAppender appender(text);
+  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+    if ((appender.Length() != 0 && !appender.Append(delimiter)) || !appender.Append(text_of(n))) {
+      text.Empty();
+      return 0;
+    }
+  }
+  if (text.Text() != 0) return 1;
+  return 0;
+}
+
+long CStrList::GetTextIndex(const char* text) {
+  if (text == 0 || *text == 0) return -1;
+  for (unsigned long i = 0; i < GetLength(); ++i) {
+    const char* item = text_of(GetAt(i));
+    if (*item != 0 && zl::stricmp(item, text) == 0) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+void CStrList::TrimRight() {
+  unsigned long length = GetLength();
+  for (unsigned long i = 0; i < length; ++i) {
+    CListNode* node = GetAt(i);
+    const char* item = text_of(node);
+    std::size_t full = std::strlen(item), kept = full;
+    while (kept > 0 && std::isspace(static_cast<unsigned char>(item[kept - 1]))) --kept;
+    if (full != 0 && kept == full) continue;
+    char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
+    if (trimmed == 0) return;
+    std::memcpy(trimmed, item, kept);
+    trimmed[kept] = 0;
+    int replaced = SetAt(i, trimmed, node->Data());
+    zl::heap_free(trimmed);
+    if (!replaced) return;
+  }
+}
+
+void CStrList::DisplayList(char* title) { static_cast<void>(title); }
+
+// ---------------------------------------------------------------------------------------
+// CSortedIntegerStrList
+
+CSortedIntegerStrList::CSortedIntegerStrList() {}
+
+CSortedIntegerStrList::CSortedIntegerStrList(CSortedIntegerStrList& other) : CStrList(other) {
+  if (GetLength() != other.GetLength() || !buildIndex()) RemoveAll();
+}
+
+CSortedIntegerStrList::~CSortedIntegerStrList() { m_index.clear(); }
+
+CSortedIntegerStrList& CSortedIntegerStrList::operator=(CSortedIntegerStrList& other) {
+  CStrList::operator=(other);
+  return *this;
+}
+
+CSortedIntegerStrList* CSortedIntegerStrList::Copy() {
+  CSortedIntegerStrList* copy = new CSortedIntegerStrList(*this);
+  if (copy != 0 && (copy->m_phead == 0 || copy->GetLength() != GetLength())) {
+    delete copy;
+    copy = 0;
+  }
+  return copy;
+}
+
+bool CSortedIntegerStrList::buildIndex() {
+  try {
+    for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+      Entry& entry = m_index.try_emplace(zl::atol32(text_of(n)), Entry{n, 0}).first->second;
+      ++entry.count;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    m_index.clear();
+    return false;
+  }
+}
+
+void CSortedIntegerStrList::AddSortedAsNumber(void* string, unsigned long data) {
+  std::uint32_t number = zl::atol32(static_cast<const char*>(string));
+  NumberIndex::iterator it;
+  try {
+    it = m_index.try_emplace(number, Entry{0, 0}).first;
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  NumberIndex::iterator next = std::next(it);
+  CListNode* before = next == m_index.end() ? Last() : next->second.first;
+  CListNode* node = InsertCopy(before, string, data);
+  if (node == 0) {
+    if (it->second.count == 0) m_index.erase(it);
+    return;
+  }
+  if (it->second.count++ == 0) it->second.first = node;
+}
+
+void CSortedIntegerStrList::Append(const char* string, unsigned long data) {
+  AddSortedAsNumber(const_cast<char*>(string), data);
+}
+
+void CSortedIntegerStrList::Insert(CListNode* before, void* item, unsigned long data) {
+  static_cast<void>(before);
+  AddSortedAsNumber(item, data);
+}
+
+CListNode* CSortedIntegerStrList::otherNodeOf(CListNode* node, std::uint32_t number) {
+  for (CListNode* n = node->Next(); n != node; n = n->Next())
+    if (n != m_phead && zl::atol32(text_of(n)) == number) return n;
+  return 0;
+}
+
+void CSortedIntegerStrList::Remove(CListNode* node) {
+  if (node != 0 && node != m_phead) {
+    std::uint32_t number = zl::atol32(text_of(node));
+    NumberIndex::iterator it = m_index.find(number);
+    if (it != m_index.end()) {
+      Entry& entry = it->second;
+      if (--entry.count == 0) {
+        m_index.erase(it);
+      } else if (entry.first == node) {
+        entry.first = otherNodeOf(node, number);
+        if (entry.first == 0) m_index.erase(it);
+      }
+    }
+  }
+  CDLList::Remove(node);
+}
+
+int CSortedIntegerStrList::IsMember(const char* string) {
+  if (string == 0) return 0;
+  return m_index.find(zl::atol32(string)) != m_index.end() ? 1 : 0;
+}

@@ -538,14 +538,7 @@ int CzoStrListPair::IsFacetSlot(const char* slot) {
 }
 
 int CzoStrListPair::GetSlots(CzoString& text, const char* delimiter) {
-  text = "";
-  if (delimiter == nullptr || text.Text() == nullptr) return 0;
-  zl::StringAppender out(text);
-  for (CListNode* s = m_slots.GetFirst(); s != nullptr; s = m_slots.GetNext(s)) {
-    if (out.Length() != 0 && !out.Append(delimiter)) return 0;
-    if (!out.Append(textOf(s))) return 0;
-  }
-  return 1;
+  return m_slots.GetTextList(text, delimiter);
 }
 
 int CzoStrListPair::GetSlots(char* buffer, int size, const char* delimiter) {
@@ -586,18 +579,9 @@ int CzoStrListPair::AddSlots(CStrList& slots) {
 
 int CzoStrListPair::DeleteSlots(const char* text) {
   if (text == nullptr || *text == '\0') return 0;
-  const std::size_t length = std::strlen(text);
-  char* copy = zl::heap_strdup(text);
-  if (copy == nullptr) return 0;
-  int answer = 0;
-  PieceScanner names(copy, copy + length, "\n");
-  char *name, *stop;
-  while (names.Next(&name, &stop)) {
-    *stop = '\0';
-    answer = DeleteSlot(name);
-  }
-  zl::heap_free(copy);
-  return answer;
+  CStrList names(false);
+  if (!names.AddTextList(text, '\n')) return 0;
+  return DeleteSlots(names);
 }
 
 int CzoStrListPair::DeleteSlots(CStrList& slots) {

@@ -177,7 +177,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
   int IsFacetSlot(const char* slot);
 
   // Joins the slot names into `text` (set to the empty text first; the delimiter goes before
-  // a name only while `text` is not empty). 0 for a null delimiter or heap exhaustion, else 1.
+  // a name only while `text` is not empty). 0 for a null delimiter, or on heap exhaustion with
+  // `text` left unset; else 1. Every append timed; linear in the join.
   int GetSlots(CzoString& text, const char* delimiter);
   // The join into `buffer` (at most size - 1 bytes and a zero). 0 with nothing written for a
   // null buffer or delimiter, size < 1 or heap exhaustion; else 1, also when cut short.

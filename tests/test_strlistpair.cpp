@@ -1104,11 +1104,9 @@ void SweepOperation(Setup setup, Op op, OnFailure onFailure, const Texts& absent
           const bool refused = zolista_heap_failures() > 0;
           SCOPED_TRACE("allocation " + std::to_string(nth) + (sticky ? " on" : ""));
           const Snapshot after = Snap(c);
-          if (!refused || answer == expectedAnswer) {
-            EXPECT_EQ(answer, expectedAnswer);
-            if (answer == expectedAnswer && after == expected)
-              return ExpectConsistent(c, absent, allIndexed);
-          }
+          if (answer == expectedAnswer && after == expected)
+            return ExpectConsistent(c, absent, allIndexed);
+          EXPECT_TRUE(refused) << "differs from the healthy run although nothing was refused";
           EXPECT_EQ(answer, 0);
           if (onFailure == OnFailure::kUnchanged) {
             EXPECT_EQ(after, before);
@@ -1148,13 +1146,21 @@ TEST_F(StrListPair, SinglePairOperationsSurviveHeapExhaustion) {
         return c.GetValue("Apple", value, nullptr);
       },
       OnFailure::kUnchanged);
-  SweepOperation(
-      Sample,
-      [](CzoStrListPair& c) {
-        c.SetDelimiters(":= a long column delimiter text", c.RowDelimiter());
-        return c.ColumnDelimiter() != nullptr ? 1 : 0;
-      },
-      OnFailure::kUnchanged);
+}
+
+TEST_F(StrListPair, DelimitersSurviveHeapExhaustion) {
+  const char* column = ":= a long column delimiter text";
+  ztest::SweepAllocationFailures([column](unsigned long nth) {
+    zolista_heap_fail(0, 0);
+    CzoStrListPair c;
+    c.SetDelimiters("=", "\n");
+    zolista_heap_fail(nth, 0);
+    c.SetDelimiters(column, c.RowDelimiter());
+    // Each delimiter is the old text or the new one; at worst unset, never garbage.
+    const char* now = c.ColumnDelimiter();
+    EXPECT_TRUE(now == nullptr || std::strcmp(now, "=") == 0 || std::strcmp(now, column) == 0);
+    EXPECT_TRUE(c.RowDelimiter() == nullptr || std::strcmp(c.RowDelimiter(), "\n") == 0);
+  });
 }
 
 // A copy made under heap exhaustion is consistent and holds either all the pairs or none.

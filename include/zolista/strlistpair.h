@@ -19,11 +19,15 @@
 // gets 0; slot nodes carry other words only when whole lists are handed in. GetValue reports
 // the value's word, GetSlotAt/GetDataAt the slot's.
 //
-// Costs (n pairs): a lookup by name is one index search (log n) plus one positional access
-// of the value list, which walks from the nearest of its ends and its last-access cache.
-// Append/SetValue: log n. DeleteSlot: one walk of the index (n). The text blob writer and
-// the slot joins are linear in the size of the text. AddTextBlob is linear in the text (plus
-// log n per pair). The four sorts are O(n log n): they permute the list nodes in place.
+// Costs (n pairs): a lookup by name (GetValue, IsMember, SetValue's test) is one index
+// search, O(log n); GetValue, and SetValue of a present slot, then make one positional access
+// of the value list, which walks from the nearest of its ends and its last-access cache (up to
+// n/2 steps, none for the position just visited). Append and SetValue of a new slot: O(log n).
+// DeleteSlot: one walk of the index, O(n). The blob writer and the slot joins are linear in
+// the size of the text, every append timed through the host. AddTextBlob is linear in the
+// text plus O(log n) per pair. The four sorts are O(n log n): they order positions, then swap
+// the list nodes into place (no string is copied) and move the index entries. The row reader's
+// test for a present slot ignoring case walks the slot list, O(n) per empty value.
 //
 // Heap exhaustion: no exception leaves the container. Every operation either completes or
 // answers 0 (null) with the container consistent: both lists of equal length (unless unequal

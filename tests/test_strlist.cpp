@@ -1,5 +1,8 @@
 // The string lists: owned copies, case-insensitive order, the quick-lookup set, copying and
 // comparing whole lists, the text lists, the numerically sorted list and heap exhaustion.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -46,6 +49,11 @@ class ProbeList : public CStrList {
     auto it = m_lookupSet.find(text);
     return it == m_lookupSet.end() ? 0 : it->second;
   }
+  void DeleteItem(void* item) override {
+    deleted.push_back(static_cast<const char*>(item));
+    CStrList::DeleteItem(item);
+  }
+  Items deleted;  // the texts released, in order
 };
 
 // ---------------------------------------------------------------------------------------
@@ -364,4 +372,410 @@ TEST(StrListHeap, SwitchingQuickLookupOnThatCannotAllocateLeavesItOff) {
   });
 }
 
+// ---------------------------------------------------------------------------------------
+// Text lists
+
+struct SplitCase {
+  const char* text;
+  const char* delimiter;  // the string form; its first byte for the character form
+  int result;
+  Items items;
+};
+
+TEST(TextList, AddTextListSplitsAtExactDelimiters) {
+  const SplitCase cases[] = {
+      {"a,b,c", ",", 1, {"a", "b", "c"}},
+      {"a,,b", ",", 1, {"a", "", "b"}},
+      {",a", ",", 1, {"", "a"}},
+      {"a,", ",", 1, {"a"}},
+      {"a,,", ",", 1, {"a", ""}},
+      {",", ",", 1, {""}},
+      {"abc", ",", 1, {"abc"}},
+      {"aXb", "x", 1, {"aXb"}},
+      {"", ",", 0, {}},
+      {nullptr, ",", 0, {}},
+  };
+  ztest::HeapScope heap;
+  for (const SplitCase& c : cases) {
+    for (bool char_form : {true, false}) {
+      CStrList list;
+      int r = char_form ? list.AddTextList(c.text, c.delimiter[0])
+                        : list.AddTextList(c.text, c.delimiter);
+      EXPECT_EQ(r, c.result) << (c.text ? c.text : "(null)");
+      EXPECT_EQ(ItemsOf(list), c.items) << (c.text ? c.text : "(null)");
+      for (unsigned long d : DataOf(list)) EXPECT_EQ(d, 0u);
+    }
+  }
+}
+
+TEST(TextList, AddTextListWithAStringDelimiterResumesBehindEachMatch) {
+  const SplitCase cases[] = {
+      {"a::b", "::", 1, {"a", "b"}}, {"a:::b", "::", 1, {"a", ":b"}}, {"::::", "::", 1, {"", ""}},
+      {"ab", "abc", 1, {"ab"}},      {"x--y--", "--", 1, {"x", "y"}},
+  };
+  ztest::HeapScope heap;
+  for (const SplitCase& c : cases) {
+    CStrList list;
+    EXPECT_EQ(list.AddTextList(c.text, c.delimiter), c.result) << c.text;
+    EXPECT_EQ(ItemsOf(list), c.items) << c.text;
+  }
+}
+
+TEST(TextList, DelimitersThatCannotDelimitAreRefused) {
+  ztest::HeapScope heap;
+  CStrList list;
+  list.Append("kept", 3);
+  EXPECT_EQ(list.AddTextList("a,b", '\0'), 0);
+  EXPECT_EQ(list.AddTextList("a,b", static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(list.AddTextList("a,b", ""), 0);
+  EXPECT_EQ(ItemsOf(list), (Items{"kept"}));
+}
+
+TEST(TextList, BufferJoinNeverWritesPastItsSize) {
+  struct Case {
+    unsigned long size;
+    int result;
+    const char* text;
+  };
+  // Items "ab" and "c" joined with "\n": the join has 4 bytes, GetTextListLen asks for 6.
+  const Case cases[] = {{7, 1, "ab\nc"}, {6, 1, "ab\nc"}, {5, 0, "ab\nc"},
+                        {4, 0, "ab\n"},  {3, 0, "ab"},    {1, 0, ""}};
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"ab", "c"});
+  EXPECT_EQ(list.GetTextListLen("\n"), 6u);
+  for (const Case& c : cases) {
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(list.GetTextList(buffer, c.size, "\n"), c.result) << c.size;
+    EXPECT_STREQ(buffer, c.text) << c.size;
+    for (std::size_t i = c.size; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '#') << c.size;
+  }
+}
+
+TEST(TextList, BufferJoinRefusesMissingArgumentsWithoutWriting) {
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"a"});
+  char buffer[8] = "#######";
+  EXPECT_EQ(list.GetTextList(nullptr, 8, ","), 0);
+  EXPECT_EQ(list.GetTextList(buffer, 0, ","), 0);
+  EXPECT_EQ(list.GetTextList(buffer, 8, nullptr), 0);
+  EXPECT_STREQ(buffer, "#######");
+  EXPECT_EQ(list.GetTextListLen(nullptr), static_cast<unsigned long>(-1));
+  CStrList empty;
+  EXPECT_EQ(empty.GetTextListLen(","), 1u);
+  EXPECT_EQ(empty.GetTextList(buffer, 1, ","), 1);
+  EXPECT_STREQ(buffer, "");
+}
+
+// The string join appends exactly as a caller appending item by item would: same text, one
+// timing pair per append.
+TEST(TextList, StringJoinSkipsDelimitersBeforeTheFirstTextAndTimesEveryAppend) {
+  struct Case {
+    Items items;
+    const char* buffer_join;
+    const char* string_join;
+  };
+  const Case cases[] = {
+      {{"", "", "x"}, ",,x", "x"},
+      {{"x", "", "y"}, "x,,y", "x,,y"},
+      {{}, "", ""},
+      {{"a", "b", "c"}, "a,b,c", "a,b,c"},
+  };
+  ztest::HeapScope heap;
+  for (const Case& c : cases) {
+    CStrList list;
+    Fill(list, c.items);
+    char buffer[32];
+    EXPECT_EQ(list.GetTextList(buffer, sizeof buffer, ","), 1);
+    EXPECT_STREQ(buffer, c.buffer_join);
+
+    CzoString expected("");
+    unsigned long before = hostutil_timer_calls();
+    for (const std::string& item : c.items) {
+      if (expected.GetLength() != 0) expected += ",";
+      expected += item.c_str();
+    }
+    unsigned long expected_calls = hostutil_timer_calls() - before;
+
+    CzoString joined("old");
+    before = hostutil_timer_calls();
+    EXPECT_EQ(list.GetTextList(joined, ","), 1);
+    EXPECT_EQ(hostutil_timer_calls() - before, expected_calls);
+    ASSERT_NE(joined.Text(), nullptr);
+    EXPECT_STREQ(joined.Text(), c.string_join);
+    EXPECT_STREQ(joined.Text(), expected.Text());
+  }
+  CStrList list;
+  CzoString text("old");
+  EXPECT_EQ(list.GetTextList(text, nullptr), 0);
+  EXPECT_STREQ(text.Text(), "");
+}
+
+TEST(TextList, GetTextIndexFindsTheFirstNonEmptyEqualItem) {
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"", "a", "b", "B"});
+  EXPECT_EQ(list.GetTextIndex("B"), 2);
+  EXPECT_EQ(list.GetTextIndex("A"), 1);
+  EXPECT_EQ(list.GetTextIndex("c"), -1);
+  EXPECT_EQ(list.GetTextIndex(""), -1);
+  EXPECT_EQ(list.GetTextIndex(nullptr), -1);
+}
+
+TEST(TextList, TrimRightReplacesOnlyItemsThatChangeOrAreEmpty) {
+  ztest::HeapScope heap;
+  ProbeList list(true);
+  Fill(list, {"a  ", "b", " c\t", "", " \n"});
+  std::vector<unsigned long> data = DataOf(list);
+  list.TrimRight();
+  EXPECT_EQ(ItemsOf(list), (Items{"a", "b", " c", "", ""}));
+  EXPECT_EQ(DataOf(list), data);
+  EXPECT_EQ(list.deleted, (Items{"a  ", " c\t", "", " \n"}));
+  EXPECT_EQ(list.KeyCount("a"), 1u);
+  EXPECT_EQ(list.KeyCount("a  "), 0u);
+  EXPECT_EQ(list.KeyCount(""), 2u);
+}
+
+// ---------------------------------------------------------------------------------------
+// The numerically sorted string list
+
+// What a 32-bit atol reads from the test words, taken as unsigned.
+std::uint32_t NumberOf(const std::string& text) {
+  return static_cast<std::uint32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+struct SortCase {
+  Items added;
+  Items order;
+};
+
+TEST(SortedList, StringsStandInUnsignedNumericOrder) {
+  const SortCase cases[] = {
+      {{"10", "9", "100", "0"}, {"0", "9", "10", "100"}},
+      {{"100", "-1", "-5", "7"}, {"7", "100", "-5", "-1"}},
+      {{"5", "7", "abc"}, {"abc", "5", "7"}},
+      {{" 12", "+3", "12abc", "012"}, {"+3", " 12", "12abc", "012"}},
+  };
+  ztest::HeapScope heap;
+  for (const SortCase& c : cases) {
+    CSortedIntegerStrList list;
+    Fill(list, c.added);
+    EXPECT_EQ(ItemsOf(list), c.order);
+  }
+}
+
+TEST(SortedList, EveryInsertionPathPlacesByNumber) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"10", "90"});
+  list.Prepend(const_cast<char*>("50"), 1);
+  list.InsertAt(0, const_cast<char*>("60"), 2);
+  list.CDLList::Append(const_cast<char*>("5"), 3);
+  list.SetAt(0, const_cast<char*>("95"), 4);
+  EXPECT_EQ(ItemsOf(list), (Items{"10", "50", "60", "90", "95"}));
+  list.AddTextList("70,1", ',');
+  EXPECT_EQ(ItemsOf(list), (Items{"1", "10", "50", "60", "70", "90", "95"}));
+  CStrList other;
+  Fill(other, {"80", "2"});
+  list.AppendList(other, 0);
+  list.AppendSortList(other);
+  EXPECT_EQ(ItemsOf(list), (Items{"1", "2", "2", "10", "50", "60", "70", "80", "80", "90", "95"}));
+}
+
+TEST(SortedList, AddSortedAnswersTheTextualCountButPlacesByNumber) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"20", "10"});
+  // By text both "10" and "20" sort below "3".
+  EXPECT_EQ(list.AddSorted(const_cast<char*>("3"), 0), 2);
+  EXPECT_EQ(ItemsOf(list), (Items{"3", "10", "20"}));
+}
+
+TEST(SortedList, IsMemberComparesNumbersOfTheStringsThatRemain) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"12", "9", "5a", "5b"});
+  for (const char* probe : {"12", "012", "+12", "12abc", " 9", "5"})
+    EXPECT_EQ(list.IsMember(probe), 1) << probe;
+  EXPECT_EQ(list.IsMember(static_cast<const char*>(nullptr)), 0);
+  EXPECT_EQ(list.IsMember("13"), 0);
+  char nine[] = "9";
+  list.Delete(nine);
+  EXPECT_EQ(list.IsMember("9"), 0);
+  EXPECT_EQ(list.IsMember("09"), 0);
+  char five_a[] = "5a";
+  list.Delete(five_a);
+  EXPECT_EQ(list.IsMember("5"), 1);  // "5b" remains
+  list.Append("4", 0);
+  EXPECT_EQ(ItemsOf(list), (Items{"4", "5b", "12"}));
+}
+
+TEST(SortedList, StringsOfOneNumberKeepTheOrderTheyWereAdded) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"5a", "x", "3", "5b", "y", "5c", "0"});
+  EXPECT_EQ(ItemsOf(list), (Items{"x", "y", "0", "3", "5a", "5b", "5c"}));
+  list.Remove(list.GetAt(4));  // "5a", the first of its number
+  list.Append("5d", 0);
+  list.Append("4", 0);
+  EXPECT_EQ(ItemsOf(list), (Items{"x", "y", "0", "3", "4", "5b", "5c", "5d"}));
+}
+
+TEST(SortedList, CopiesAcceptStringsWithoutChangingTheSource) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList source;
+  Fill(source, {"30", "10", "20"});
+  CSortedIntegerStrList copy(source);
+  CSortedIntegerStrList* heap_copy = source.Copy();
+  ASSERT_NE(heap_copy, nullptr);
+  copy.Append("15", 0);
+  heap_copy->Append("25", 0);
+  CSortedIntegerStrList assigned;
+  assigned.Append("99", 0);
+  assigned = source;
+  assigned.Append("5", 0);
+  EXPECT_EQ(ItemsOf(source), (Items{"10", "20", "30"}));
+  EXPECT_EQ(ItemsOf(copy), (Items{"10", "15", "20", "30"}));
+  EXPECT_EQ(ItemsOf(*heap_copy), (Items{"10", "20", "25", "30"}));
+  EXPECT_EQ(ItemsOf(assigned), (Items{"5", "10", "20", "30"}));
+  EXPECT_EQ(DataOf(copy)[0], DataOf(source)[0]);
+  EXPECT_EQ(assigned.IsMember("99"), 0);
+  delete heap_copy;
+}
+
+// Random insertions and removals against a reference of (number, data) in numeric order,
+// equal numbers in order of addition. With reordering steps mixed in, the order is no longer
+// checked, but membership must stay exact and every step memory-safe.
+TEST(SortedList, RandomSequencesKeepOrderAndMembershipExact) {
+  const char* words[] = {"0", "1", "2", "3", "10", "-1", "x", " 2", "02"};
+  const int kWords = sizeof(words) / sizeof(words[0]);
+  for (bool reorder : {false, true}) {
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+      ztest::HeapScope heap;
+      std::mt19937 rng(seed);
+      auto pick = [&](unsigned long n) { return static_cast<unsigned long>(rng() % n); };
+      CSortedIntegerStrList list;
+      list.QuickLookup(seed % 2 == 0);
+      std::vector<std::pair<std::uint32_t, unsigned long>> reference;
+      unsigned long next_data = 0;
+      for (int step = 0; step < 300; ++step) {
+        unsigned long length = list.GetLength();
+        unsigned long choice = pick(reorder ? 8 : 6);
+        if (choice <= 2 || length == 0) {
+          std::string w = words[pick(kWords)];
+          std::uint32_t number = NumberOf(w);
+          list.Append(w.c_str(), next_data);
+          auto at = reference.begin();
+          while (at != reference.end() && at->first <= number) ++at;
+          reference.insert(at, {number, next_data++});
+        } else if (choice <= 5) {
+          unsigned long i = pick(length);
+          CListNode* node = list.GetAt(i);
+          std::uint32_t number = NumberOf(static_cast<const char*>(node->Item()));
+          unsigned long data = node->Data();
+          list.Remove(node);
+          for (auto it = reference.begin(); it != reference.end(); ++it) {
+            if (it->second == data) {
+              EXPECT_EQ(it->first, number);
+              reference.erase(it);
+              break;
+            }
+          }
+        } else if (choice == 6) {
+          list.Reverse();
+        } else {
+          list.SwapNodes(list.GetAt(pick(length)), list.GetAt(pick(length)));
+        }
+        ASSERT_EQ(list.GetLength(), reference.size());
+        if (!reorder) {
+          std::vector<std::pair<std::uint32_t, unsigned long>> chain;
+          for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n))
+            chain.push_back({NumberOf(static_cast<const char*>(n->Item())), n->Data()});
+          ASSERT_EQ(chain, reference) << "seed " << seed << " step " << step;
+        }
+        for (const char* probe : {"0", "1", "2", "3", "10", "-1", "7"}) {
+          bool present = false;
+          for (auto& entry : reference) present = present || entry.first == NumberOf(probe);
+          ASSERT_EQ(list.IsMember(probe), present ? 1 : 0)
+              << "seed " << seed << " step " << step << " probe " << probe;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Heap exhaustion of the text lists and the sorted list
+
+TEST(TextListHeap, AddTextListKeepsTheAppendedPrefixAndAnswersZero) {
+  ztest::SweepAllocationFailures([](unsigned long) {
+    ProbeList list(true);
+    int r = list.AddTextList("a,b,c", ',');
+    Items items = ItemsOf(list);
+    Items all{"a", "b", "c"};
+    EXPECT_EQ(r, items == all ? 1 : 0);
+    EXPECT_TRUE(std::equal(items.begin(), items.end(), all.begin()));
+    EXPECT_EQ(list.Keys(), items.size());
+  });
+}
+
+TEST(TextListHeap, StringJoinAnswersZeroAndLeavesTheTextUnset) {
+  CStrList list;
+  Fill(list, {"alpha", "beta", "gamma", "delta"});
+  ztest::SweepAllocationFailures([&](unsigned long) {
+    CzoString text;
+    int r = list.GetTextList(text, ", ");
+    if (r == 1) {
+      EXPECT_STREQ(text.Text(), "alpha, beta, gamma, delta");
+    } else {
+      EXPECT_EQ(text.Text(), nullptr);
+    }
+  });
+}
+
+// The list is filled before the failure is armed, so each run fails inside TrimRight only.
+TEST(TextListHeap, TrimRightStopsWithEveryItemWholeOrTrimmed) {
+  for (unsigned long nth = 1;; ++nth) {
+    ztest::HeapScope heap;
+    ProbeList list(true);
+    Fill(list, {"a ", "b", "c  "});
+    bool refused;
+    {
+      ztest::FailAllocation fail(nth);
+      list.TrimRight();
+      refused = fail.Failures() > 0;
+    }
+    Items items = ItemsOf(list);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[0] == "a" || items[0] == "a ");
+    EXPECT_EQ(items[1], "b");
+    EXPECT_TRUE(items[2] == "c" || (items[2] == "c  " && refused));
+    for (const std::string& item : items) EXPECT_EQ(list.KeyCount(item.c_str()), 1u);
+    if (!refused) break;
+  }
+}
+
+TEST(SortedListHeap, InsertionsThatCannotAllocateAddNothing) {
+  ztest::SweepAllocationFailures([](unsigned long) {
+    CSortedIntegerStrList list;
+    list.QuickLookup(true);
+    Fill(list, {"3", "1", "2", "1"});
+    CSortedIntegerStrList* copy = list.Copy();
+    Items items = ItemsOf(list);
+    for (std::size_t i = 1; i < items.size(); ++i)
+      EXPECT_LE(NumberOf(items[i - 1]), NumberOf(items[i]));
+    for (const char* probe : {"1", "2", "3"}) {
+      bool present = std::find(items.begin(), items.end(), probe) != items.end();
+      EXPECT_EQ(list.IsMember(probe), present ? 1 : 0);
+    }
+    if (copy != nullptr) {
+      EXPECT_EQ(ItemsOf(*copy), items);
+      delete copy;
+    }
+    list.RemoveAll();
+    EXPECT_EQ(list.IsMember("1"), 0);
+  });
+}
 }  // namespace

@@ -916,6 +916,23 @@ TEST_F(StrListPair, SortsMatchTheInsertionModelOnGeneratedContainers) {
     ASSERT_EQ(RunSort(c, kind), 1);
     EXPECT_EQ(Snap(c), expected);
     ExpectConsistent(c);
+    if (kind == SortKind::kSlotNumber || kind == SortKind::kValueNumber) {
+      // The numerically sorted string list, fed the keys with their old positions, gives the
+      // same order.
+      CSortedIntegerStrList ordering;
+      for (int i = 0; i < n; ++i) {
+        const Row& r = before.rows[static_cast<std::size_t>(i)];
+        ordering.Append((kind == SortKind::kSlotNumber ? r.slot : r.value).c_str(),
+                        static_cast<unsigned long>(i));
+      }
+      for (int j = 0; j < n; ++j) {
+        unsigned long old = 0;
+        ordering.GetTextAt(j, &old);
+        const Row& sorted = expected.rows[static_cast<std::size_t>(j)];
+        EXPECT_EQ(sorted.slot + "=" + sorted.value,
+                  before.rows[old].slot + "=" + before.rows[old].value);
+      }
+    }
   }
 }
 

@@ -159,6 +159,26 @@ BENCHMARK(BM_AddTextBlob)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
+// A blob of n rows without a column delimiter: each row is read as a slot with the empty
+// value. The column search that fails once is not repeated for every row, so this stays
+// linear in the text (plus the index).
+void BM_AddTextBlobRowsOnly(benchmark::State& state) {
+  std::string blob;
+  for (long i = 0; i < state.range(0); ++i) blob += (i ? "\ns" : "s") + std::to_string(i);
+  for (auto _ : state) {
+    CzoStrListPair c;
+    c.SetDelimiters("=", "\n");
+    benchmark::DoNotOptimize(c.AddTextBlob(blob.c_str()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AddTextBlobRowsOnly)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+
 // The same cutting into a vector of pairs with a std::map index.
 void BM_StdAddTextBlob(benchmark::State& state) {
   const std::string blob = BlobOf(state.range(0));

@@ -81,7 +81,14 @@ class PieceScanner {
   std::size_t length_;
 };
 
-// Walks both lists into arrays of their nodes, in order.
+// The text is copied before the delimiter is assigned, so a delimiter set from its own text
+// does not read a released block.
+void setDelimiter(CzoString& delimiter, const char* text) {
+  const CzoString copy(text != nullptr ? text : "");
+  if (copy.Text() != nullptr) delimiter = copy;
+}
+
+// Walks a list into an array of its nodes, in order.
 void collectNodes(CStrList& list, NodeVec& nodes) {
   std::size_t i = 0;
   for (CListNode* n = list.GetFirst(); n != nullptr; n = list.GetNext(n)) nodes[i++] = n;
@@ -215,13 +222,6 @@ int CzoStrListPair::operator==(CzoStrListPair& other) {
 const char* CzoStrListPair::RowDelimiter() { return m_rowDelimiter.Text(); }
 
 const char* CzoStrListPair::ColumnDelimiter() { return m_columnDelimiter.Text(); }
-
-// The text is copied before the delimiter is assigned, so a delimiter set from its own text
-// does not read a released block.
-static void setDelimiter(CzoString& delimiter, const char* text) {
-  const CzoString copy(text != nullptr ? text : "");
-  if (copy.Text() != nullptr) delimiter = copy;
-}
 
 void CzoStrListPair::SetRowDelimiter(const char* text) { setDelimiter(m_rowDelimiter, text); }
 

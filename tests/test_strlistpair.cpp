@@ -69,16 +69,17 @@ Snapshot Snap(CzoStrListPair& c) {
   return s;
 }
 
-std::vector<std::pair<std::string, std::string>> Pairs(CzoStrListPair& c) {
-  std::vector<std::pair<std::string, std::string>> out;
+using PairList = std::vector<std::pair<std::string, std::string>>;
+
+// The pairs in order; a missing value shows as "<none>".
+PairList Pairs(CzoStrListPair& c) {
+  PairList out;
   for (int i = 0; i < static_cast<int>(c.GetLength()); ++i) {
     const char* v = c.GetValueAt(i);
     out.emplace_back(c.GetSlotAt(i, nullptr), v ? v : "<none>");
   }
   return out;
 }
-
-using PairList = std::vector<std::pair<std::string, std::string>>;
 
 // The invariants every operation keeps: both lists of one length; every index entry names a
 // position whose slot has exactly its text (found by the identity of the value string);

@@ -88,9 +88,10 @@ void CStrList::appendAll(CStrList& other) {
     if (!appendPiece(text_of(n), n->Data())) return;
 }
 
-CStrList* CStrList::Copy() {
-  CStrList* copy = new CStrList(*this);
-  if (copy != 0 && (copy->m_phead == 0 || copy->GetLength() != GetLength())) {
+CStrList* CStrList::Copy() { return completeCopy(new CStrList(*this), *this); }
+
+CStrList* CStrList::completeCopy(CStrList* copy, CStrList& source) {
+  if (copy != 0 && (copy->m_phead == 0 || copy->GetLength() != source.GetLength())) {
     delete copy;
     copy = 0;
   }
@@ -304,21 +305,30 @@ long CStrList::GetTextIndex(const char* text) {
   return -1;
 }
 
+// Walks the nodes rather than the indexes: a replacement empties the last-access cache, so an
+// index loop would walk from the front again after each one. Each replacement is SetAt's:
+// the new string through the virtual Insert before the node, then the node through the
+// virtual Remove.
 void CStrList::TrimRight() {
   unsigned long length = GetLength();
-  for (unsigned long i = 0; i < length; ++i) {
-    CListNode* node = GetAt(i);
+  CListNode* node = GetFirst();
+  for (unsigned long i = 0; i < length && node != 0; ++i) {
+    CListNode* next = GetNext(node);
     const char* item = text_of(node);
     std::size_t full = std::strlen(item), kept = full;
     while (kept > 0 && std::isspace(static_cast<unsigned char>(item[kept - 1]))) --kept;
-    if (full != 0 && kept == full) continue;
-    char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
-    if (trimmed == 0) return;
-    std::memcpy(trimmed, item, kept);
-    trimmed[kept] = 0;
-    int replaced = SetAt(i, trimmed, node->Data());
-    zl::heap_free(trimmed);
-    if (!replaced) return;
+    if (full == 0 || kept != full) {
+      char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
+      if (trimmed == 0) return;
+      std::memcpy(trimmed, item, kept);
+      trimmed[kept] = 0;
+      unsigned long before = GetLength();
+      Insert(node, trimmed, node->Data());
+      zl::heap_free(trimmed);
+      if (GetLength() == before) return;
+      Remove(node);
+    }
+    node = next;
   }
 }
 
@@ -341,12 +351,7 @@ CSortedIntegerStrList& CSortedIntegerStrList::operator=(CSortedIntegerStrList& o
 }
 
 CSortedIntegerStrList* CSortedIntegerStrList::Copy() {
-  CSortedIntegerStrList* copy = new CSortedIntegerStrList(*this);
-  if (copy != 0 && (copy->m_phead == 0 || copy->GetLength() != GetLength())) {
-    delete copy;
-    copy = 0;
-  }
-  return copy;
+  return static_cast<CSortedIntegerStrList*>(completeCopy(new CSortedIntegerStrList(*this), *this));
 }
 
 bool CSortedIntegerStrList::buildIndex() {

@@ -226,6 +226,30 @@ TEST(StrList, CopyAnswersAnIndependentListOwnedByTheCaller) {
   delete copy;
 }
 
+// A refused insertion releases the copy it made (HeapScope sees no leak) and adds no key.
+TEST(StrList, InsertBeforeNullIsReportedAndAddsNothing) {
+  ztest::HeapScope heap;
+  ProbeList list(true);
+  ztest::CaptureOutput capture;
+  list.Insert(nullptr, const_cast<char*>("x"), 0);
+  EXPECT_EQ(capture.Stderr(), ztest::Precondition("before != 0", ztest::kDllist, 405));
+  EXPECT_EQ(list.GetLength(), 0u);
+  EXPECT_EQ(list.Keys(), 0u);
+}
+
+TEST(SortedList, RemovingNullOrTheSentinelIsReportedAndChangesNothing) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"1", "2"});
+  ztest::CaptureOutput capture;
+  list.Remove(nullptr);
+  list.Remove(list.GetLast());
+  const std::string line = ztest::Precondition("node != 0 && node != m_phead", ztest::kDllist, 427);
+  EXPECT_EQ(capture.Stderr(), line + line);
+  EXPECT_EQ(ItemsOf(list), (Items{"1", "2"}));
+  EXPECT_EQ(list.IsMember("2"), 1);
+}
+
 TEST(StrList, ToStringAnswersTheItemItself) {
   const char* text = "abc";
   EXPECT_EQ(CStrList::ToString(text), text);
@@ -704,6 +728,16 @@ TEST(SortedList, RandomSequencesKeepOrderAndMembershipExact) {
       }
     }
   }
+}
+
+TEST(SortedList, TrimRightKeepsTheOrderOfStringsOfOneNumber) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"5 ", "5x ", "7", "1\t"});
+  list.TrimRight();
+  EXPECT_EQ(ItemsOf(list), (Items{"1", "5", "5x", "7"}));
+  EXPECT_EQ(DataOf(list), (std::vector<unsigned long>{103, 100, 101, 102}));
+  EXPECT_EQ(list.IsMember("5"), 1);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -31,6 +31,14 @@
 // release it twice), so its copy constructor and assignment are deleted. Derived lists that
 // can be copied define their own deep copy.
 //
+// For derived lists: every insertion path (Append, Prepend, InsertAt, SetAt, AddSorted,
+// AppendList, AppendSortList) reaches the virtual Insert. An override that copies the item
+// first links the copy with the protected LinkBefore, which answers 1 when it linked a node
+// and 0 when it linked nothing (null `before`, failed allocation), so the override can
+// release its copy; an override that calls CDLList::Insert can compare GetLength() before
+// and after instead. InsertAt, SetAt and AddSorted use that length test themselves: an
+// Insert override that succeeds must leave the list one item longer.
+//
 // Failure: a broken argument writes the precondition report and a failed node allocation the
 // check report (file "SOURCE\DLLIST"); the operation then changes nothing. A list whose
 // sentinel could not be allocated reports it once, then behaves as an empty list that

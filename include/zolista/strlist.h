@@ -141,9 +141,11 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   // or empty text). Linear through the cache.
   long GetTextIndex(const char* text);
   // Removes trailing white space (isspace) from every item, keeping places and data words: an
-  // item that changes, or is empty, is replaced with SetAt (a new node); the others keep their
-  // nodes. When the heap runs out it stops there, the items not reached keep their text.
-  // Linear through the cache.
+  // item that changes, or is empty, is replaced as SetAt replaces it (a new node through the
+  // virtual Insert before the old one, then the old one through the virtual Remove); the others
+  // keep their nodes. Walks the nodes, so it stays linear although each replacement empties
+  // the last-access cache. When the heap runs out it stops there; the items not reached keep
+  // their text.
   void TrimRight();
   // Does nothing.
   void DisplayList(char* title);
@@ -152,6 +154,9 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   // CopyItem(item) linked before `before`; answers the new node, or null when nothing was
   // added (the copy released). The insertion step of Insert, for derived lists.
   CListNode* InsertCopy(CListNode* before, const void* item, unsigned long data);
+  // `copy` (made by a copy constructor from `source`) when it holds all of `source`;
+  // otherwise it is destroyed and the answer is null. The last step of every Copy().
+  static CStrList* completeCopy(CStrList* copy, CStrList& source);
 
   bool m_bQuickLookup;
   zolista::LookupSet m_lookupSet;

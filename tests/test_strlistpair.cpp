@@ -391,6 +391,19 @@ class TextBlob : public StrListPair {
   CzoStrListPair c_;
 };
 
+// A host's typical use: delimiters set, a blob read, a value found by name, the blob written
+// back.
+TEST_F(TextBlob, TypicalRequest) {
+  EXPECT_EQ(c_.AddTextBlob("Width=10\nUnit=mm"), 1);
+  unsigned long d = 5;
+  EXPECT_STREQ(c_.GetValue("Unit", &d), "mm");
+  EXPECT_EQ(d, 0u);
+  EXPECT_EQ(c_.GetValue("unit", nullptr), nullptr);
+  CzoString blob;
+  EXPECT_EQ(c_.GetTextBlob(blob), 1);
+  EXPECT_STREQ(blob.Text(), "Width=10\nUnit=mm");
+}
+
 TEST_F(TextBlob, WriterJoinsRowsAndCountsItsSize) {
   AppendAll(c_, {{"Width", "10"}, {"Height", ""}, {"Unit", "mm"}});
   CzoString text("old");

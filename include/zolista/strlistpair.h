@@ -138,8 +138,9 @@ class ZOLISTA_EXPORT CzoStrListPair {
   void RemoveAll();
 
   // Writes the blob (slot, column delimiter, value; row delimiter between pairs) into
-  // `text`. An unset delimiter contributes nothing. Linear in the blob's size. 1, or 0 when
-  // the heap is exhausted (`text` then holds what was written so far).
+  // `text`. An unset delimiter contributes nothing. Linear in the blob's size, one timed
+  // append per piece. 1, or 0 when the heap is exhausted (`text` then holds the pieces
+  // written so far, or is unset when it could not even be emptied).
   int GetTextBlob(CzoString& text);
   // The blob into `buffer` (at most size - 1 bytes and a zero): 1, also when cut short; 0
   // with nothing written for a null buffer, size 0 or heap exhaustion.
@@ -161,8 +162,9 @@ class ZOLISTA_EXPORT CzoStrListPair {
   // an unset delimiter or an exhausted heap (rows set before stay).
   int AddTextBlobWithWorkaround(const char* text);
 
-  // By slot text in the index's byte order. 0 without change when a slot text stands at more
-  // than one position, or the lists differ in length. Data words become 0.
+  // By slot text in the index's byte order. 0 without change when the index has fewer entries
+  // than there are slots (a text at several positions, or a repeat whose indexed pair was
+  // deleted), or the lists differ in length. Data words become 0.
   int Sort();
   // By the number each slot spells (atol, as an unsigned 32-bit value; negative numbers after
   // every non-negative one); equal numbers keep their order. Data words become 0.
@@ -208,7 +210,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
   // Takes the given lists into the container (they are not changed). `replace` non-zero: the
   // lists replace the pairs (data words included) and the index is rebuilt; heap exhaustion
   // leaves the container empty with answer 0. `replace` 0: SetValue(slot i, value i or "", 0)
-  // for each slot in order; stops with 0 on heap exhaustion (pairs set before stay).
+  // for each slot in order (an empty slot item is passed over, as SetValue refuses it); stops
+  // with 0 on heap exhaustion (pairs set before stay).
   int UnLoadAllSlots(CStrList& slots, CStrList& values, int replace);
   // 0 when either pointer is null, else the reference form.
   int UnLoadAllSlots(CStrList* slots, CStrList* values, int replace);

@@ -179,6 +179,25 @@ BENCHMARK(BM_AddTextBlobRowsOnly)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
+// The row reader on a blob in which every value is empty: each row asks whether a slot equal
+// ignoring case is present, which a set answers in O(log n) rather than a walk of the slots.
+void BM_AddTextBlobWithWorkaroundEmptyValues(benchmark::State& state) {
+  std::string blob;
+  for (long i = 0; i < state.range(0); ++i) blob += "s" + std::to_string(i) + "=\n";
+  for (auto _ : state) {
+    CzoStrListPair c;
+    c.SetDelimiters("=", "\n");
+    benchmark::DoNotOptimize(c.AddTextBlobWithWorkaround(blob.c_str()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AddTextBlobWithWorkaroundEmptyValues)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+
 // The same cutting into a vector of pairs with a std::map index.
 void BM_StdAddTextBlob(benchmark::State& state) {
   const std::string blob = BlobOf(state.range(0));

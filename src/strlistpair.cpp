@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,46 @@ void setDelimiter(CzoString& delimiter, const char* text) {
   const CzoString copy(text != nullptr ? text : "");
   if (copy.Text() != nullptr) delimiter = copy;
 }
+
+// Whether a slot equal ignoring case is present (what CStrList::IsMember answers for the slot
+// list), in O(log n) instead of a walk per question: a set of the slot texts under the lists'
+// case-insensitive order, built at the first question and told of every slot added after.
+// When the heap cannot hold the set, the questions go to the list's walk.
+class SlotPresence {
+ public:
+  bool Contains(CStrList& slots, const char* slot) {
+    if (!built_) {
+      built_ = true;
+      try {
+        for (CListNode* n = slots.GetFirst(); n != nullptr; n = slots.GetNext(n))
+          texts_.emplace(textOf(n));
+      } catch (const std::bad_alloc&) {
+        giveUp();
+      }
+    }
+    return usable_ ? texts_.find(slot) != texts_.end() : slots.IsMember(slot) != 0;
+  }
+
+  void Add(const char* slot) {
+    if (!built_ || !usable_) return;
+    try {
+      texts_.emplace(slot);
+    } catch (const std::bad_alloc&) {
+      giveUp();
+    }
+  }
+
+ private:
+  void giveUp() {
+    usable_ = false;
+    texts_.clear();
+  }
+
+  std::set<zolista::HeapString, zolista::CaseLess, zolista::HeapAllocator<zolista::HeapString>>
+      texts_;
+  bool built_ = false;
+  bool usable_ = true;
+};
 
 // Walks a list into an array of its nodes, in order.
 void collectNodes(CStrList& list, NodeVec& nodes) {
@@ -445,6 +486,7 @@ int CzoStrListPair::AddTextBlobWithWorkaround(const char* text) {
   char* copy = zl::heap_strdup(text);
   if (copy == nullptr) return 0;
   int answer = 1;
+  SlotPresence present;
   PieceScanner rows(copy, copy + length, row);
   char *rowStart, *rowStop;
   while (answer && rows.Next(&rowStart, &rowStop)) {
@@ -470,10 +512,12 @@ int CzoStrListPair::AddTextBlobWithWorkaround(const char* text) {
       valueStop = fieldStop;
     }
     *valueStop = '\0';
+    const unsigned long before = GetLength();
     if (!isBlank(value))
       answer = SetValue(slot, value, 0);
-    else if (!m_slots.IsMember(slot))
+    else if (!present.Contains(m_slots, slot))
       answer = SetValue(slot, "", 0);
+    if (GetLength() != before) present.Add(slot);
   }
   zl::heap_free(copy);
   return answer;

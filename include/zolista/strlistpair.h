@@ -26,8 +26,9 @@
 // DeleteSlot: one walk of the index, O(n). The blob writer and the slot joins are linear in
 // the size of the text, every append timed through the host. AddTextBlob is linear in the
 // text plus O(log n) per pair. The four sorts are O(n log n): they order positions, then swap
-// the list nodes into place (no string is copied) and move the index entries. The row reader's
-// test for a present slot ignoring case walks the slot list, O(n) per empty value.
+// the list nodes into place (no string is copied) and move the index entries. The row reader
+// answers its "slot present ignoring case" test from a set it builds once per call, O(log n)
+// per row (a walk of the slot list when the heap cannot hold the set).
 //
 // Heap exhaustion: no exception leaves the container. Every operation either completes or
 // answers 0 (null) with the container consistent: both lists of equal length (unless unequal

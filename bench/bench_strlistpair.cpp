@@ -134,73 +134,55 @@ BENCHMARK(BM_StdGetSlots)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-std::string BlobOf(long n) {
-  CzoStrListPair c;
-  Load(c, Generate(n));
-  CzoString blob;
-  c.GetTextBlob(blob);
-  return blob.Text();
-}
+enum Blob { kPairs, kRowsOnly, kEmptyValues };
 
-// Reading a blob into an empty container: pairs appended, the index set per pair.
-void BM_AddTextBlob(benchmark::State& state) {
-  const std::string blob = BlobOf(state.range(0));
-  for (auto _ : state) {
+// The blobs read: the n pairs of Generate as GetTextBlob writes them; n rows without a column
+// delimiter; n rows "s<i>=" with empty values.
+std::string MakeBlob(Blob kind, long n) {
+  if (kind == kPairs) {
     CzoStrListPair c;
-    c.SetDelimiters("=", "\n");
-    benchmark::DoNotOptimize(c.AddTextBlob(blob.c_str()));
+    Load(c, Generate(n));
+    CzoString blob;
+    c.GetTextBlob(blob);
+    return blob.Text();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob.size()));
-  state.SetComplexityN(state.range(0));
-}
-BENCHMARK(BM_AddTextBlob)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
-
-// A blob of n rows without a column delimiter: each row is read as a slot with the empty
-// value. The column search that fails once is not repeated for every row, so this stays
-// linear in the text (plus the index).
-void BM_AddTextBlobRowsOnly(benchmark::State& state) {
   std::string blob;
-  for (long i = 0; i < state.range(0); ++i) blob += (i ? "\ns" : "s") + std::to_string(i);
-  for (auto _ : state) {
-    CzoStrListPair c;
-    c.SetDelimiters("=", "\n");
-    benchmark::DoNotOptimize(c.AddTextBlob(blob.c_str()));
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob.size()));
-  state.SetComplexityN(state.range(0));
+  for (long i = 0; i < n; ++i)
+    blob +=
+        kind == kRowsOnly ? (i ? "\ns" : "s") + std::to_string(i) : "s" + std::to_string(i) + "=\n";
+  return blob;
 }
-BENCHMARK(BM_AddTextBlobRowsOnly)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
 
-// The row reader on a blob in which every value is empty: each row asks whether a slot equal
-// ignoring case is present, which a set answers in O(log n) rather than a walk of the slots.
-void BM_AddTextBlobWithWorkaroundEmptyValues(benchmark::State& state) {
-  std::string blob;
-  for (long i = 0; i < state.range(0); ++i) blob += "s" + std::to_string(i) + "=\n";
+// Reading a blob into an empty container, in bytes per second.
+//  - AddTextBlob of pairs: every pair appended, the index set per pair.
+//  - AddTextBlob of rows only: each row is a slot with the empty value; the column search that
+//    failed once is not repeated for every row, so this stays linear in the text.
+//  - AddTextBlobWithWorkaround of empty values: each row asks whether a slot equal ignoring
+//    case is present, which a set answers in O(log n) rather than a walk of the slots.
+void BM_Read(benchmark::State& state, Blob kind, int (CzoStrListPair::*reader)(const char*)) {
+  const std::string blob = MakeBlob(kind, state.range(0));
   for (auto _ : state) {
     CzoStrListPair c;
     c.SetDelimiters("=", "\n");
-    benchmark::DoNotOptimize(c.AddTextBlobWithWorkaround(blob.c_str()));
+    benchmark::DoNotOptimize((c.*reader)(blob.c_str()));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob.size()));
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_AddTextBlobWithWorkaroundEmptyValues)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
+#define ZBENCH_READ(name, kind, reader)          \
+  BENCHMARK_CAPTURE(BM_Read, name, kind, reader) \
+      ->RangeMultiplier(10)                      \
+      ->Range(1000, 100000)                      \
+      ->Unit(benchmark::kMillisecond)            \
+      ->Complexity(benchmark::oNLogN)
+ZBENCH_READ(AddTextBlob, kPairs, &CzoStrListPair::AddTextBlob);
+ZBENCH_READ(AddTextBlobRowsOnly, kRowsOnly, &CzoStrListPair::AddTextBlob);
+ZBENCH_READ(AddTextBlobWithWorkaroundEmptyValues, kEmptyValues,
+            &CzoStrListPair::AddTextBlobWithWorkaround);
 
 // The same cutting into a vector of pairs with a std::map index.
 void BM_StdAddTextBlob(benchmark::State& state) {
-  const std::string blob = BlobOf(state.range(0));
+  const std::string blob = MakeBlob(kPairs, state.range(0));
   for (auto _ : state) {
     Baseline b;
     std::size_t p = 0;

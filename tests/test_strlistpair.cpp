@@ -1179,6 +1179,32 @@ TEST_F(StrListPair, SinglePairOperationsSurviveHeapExhaustion) {
       OnFailure::kUnchanged);
 }
 
+// A whole session, the container's own construction included, with the nth allocation
+// refused (once, then from there on): every step answers as it can, the container stays
+// consistent and nothing leaks.
+TEST_F(StrListPair, AWholeSessionSurvivesHeapExhaustion) {
+  for (bool sticky : {false, true}) {
+    ztest::SweepAllocationFailures(
+        [](unsigned long) {
+          ztest::CaptureOutput quiet;  // the lists' own check reports
+          CzoStrListPair c;
+          c.SetDelimiters("=", "\n");
+          c.AddTextBlob("b=2\na=1\nc=3\nlong slot name past the small buffer=4");
+          c.SetValue("a", "one, a value long enough to need a block of its own", 7);
+          c.AddTextBlobWithWorkaround("d=\nB=5\n__$$_SLOT_x_FACET__=p=q");
+          c.SortByValue();
+          c.Sort();
+          CzoStrListPair copy(c);
+          ExpectConsistent(copy);
+          c.DeleteSlot("b");
+          CzoString blob;
+          c.GetTextBlob(blob);
+          ExpectConsistent(c, {"b"});
+        },
+        sticky);
+  }
+}
+
 TEST_F(StrListPair, DelimitersSurviveHeapExhaustion) {
   const char* column = ":= a long column delimiter text";
   ztest::SweepAllocationFailures([column](unsigned long nth) {

@@ -191,7 +191,7 @@ class ZOLISTA_EXPORT CzoStrListPair {
   // null buffer or delimiter, size < 1 or heap exhaustion; else 1, also when cut short.
   int GetSlots(char* buffer, int size, const char* delimiter);
   // `slots` receives a copy of every slot with its data word (its own flag kept). 1, or 0
-  // when the heap ran out (`slots` then holds a part).
+  // when the heap ran out (`slots` then holds a prefix).
   int GetSlots(CStrList& slots);
   // Appends to `slots` (not emptied first) every slot whose value equals `value` ignoring
   // case. 1 when at least one was appended; 0 for a null value, none found, or heap
@@ -206,7 +206,7 @@ class ZOLISTA_EXPORT CzoStrListPair {
   // DeleteSlot of each item in order; the answer of the last one, 0 for an empty list.
   int DeleteSlots(CStrList& slots);
   // `slots` and `values` receive copies of both lists (their own flags kept). 1, or 0 when the
-  // heap ran out (the given lists then hold a part). The container is not changed.
+  // heap ran out (the given lists then hold prefixes). The container is not changed.
   int LoadAllSlots(CStrList& slots, CStrList& values);
   // Takes the given lists into the container (they are not changed). `replace` non-zero: the
   // lists replace the pairs (data words included) and the index is rebuilt; heap exhaustion

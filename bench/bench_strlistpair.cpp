@@ -1,0 +1,304 @@
+// CzoStrListPair beside a standard-library baseline doing the same work (a vector of pairs
+// with a std::map index from slot to position): writing the text blob and the slot join,
+// reading a blob, the four sorts, and lookups by name.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostutil.h"
+#include "zolista/strlist.h"
+#include "zolista/strlistpair.h"
+#include "zolista/zostring.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+struct Baseline {
+  Pairs pairs;
+  std::map<std::string, std::int32_t> index;
+  void Append(std::string slot, std::string value) {
+    index[slot] = static_cast<std::int32_t>(pairs.size());
+    pairs.emplace_back(std::move(slot), std::move(value));
+  }
+  void Reindex() {
+    index.clear();
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      index[pairs[i].first] = static_cast<std::int32_t>(i);
+  }
+};
+
+// n pairs in random order: slots "s<k>" and values "<number> v<k>", k a permutation.
+Pairs Generate(long n) {
+  std::vector<long> keys(static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) keys[static_cast<std::size_t>(i)] = i;
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
+  Pairs pairs;
+  for (long k : keys) pairs.emplace_back("s" + std::to_string(k), std::to_string(k % 977) + " v");
+  return pairs;
+}
+
+void Load(CzoStrListPair& c, const Pairs& pairs) {
+  c.SetDelimiters("=", "\n");
+  for (const auto& [slot, value] : pairs) c.Append(slot.c_str(), value.c_str(), 0);
+}
+
+// The blob joined piece by piece, every append timed through the host.
+void BM_GetTextBlob(benchmark::State& state) {
+  CzoStrListPair c;
+  Load(c, Generate(state.range(0)));
+  unsigned long timed = 0, bytes = 0;
+  for (auto _ : state) {
+    const unsigned long before = hostutil_timer_calls();
+    CzoString blob;
+    c.GetTextBlob(blob);
+    timed = hostutil_timer_calls() - before;
+    bytes = static_cast<unsigned long>(blob.GetLength());
+    benchmark::DoNotOptimize(blob.Text());
+  }
+  state.counters["timing_pairs"] = static_cast<double>(timed);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GetTextBlob)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_StdGetTextBlob(benchmark::State& state) {
+  const Pairs pairs = Generate(state.range(0));
+  unsigned long bytes = 0;
+  for (auto _ : state) {
+    std::string blob;
+    for (const auto& [slot, value] : pairs) {
+      if (!blob.empty()) blob += "\n";
+      blob += slot;
+      blob += "=";
+      blob += value;
+    }
+    bytes = blob.size();
+    benchmark::DoNotOptimize(blob.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StdGetTextBlob)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_GetSlots(benchmark::State& state) {
+  CzoStrListPair c;
+  Load(c, Generate(state.range(0)));
+  unsigned long timed = 0;
+  for (auto _ : state) {
+    const unsigned long before = hostutil_timer_calls();
+    CzoString slots;
+    c.GetSlots(slots, ",");
+    timed = hostutil_timer_calls() - before;
+    benchmark::DoNotOptimize(slots.Text());
+  }
+  state.counters["timing_pairs"] = static_cast<double>(timed);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GetSlots)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void BM_StdGetSlots(benchmark::State& state) {
+  const Pairs pairs = Generate(state.range(0));
+  for (auto _ : state) {
+    std::string slots;
+    for (const auto& pair : pairs) {
+      if (!slots.empty()) slots += ",";
+      slots += pair.first;
+    }
+    benchmark::DoNotOptimize(slots.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StdGetSlots)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+enum Blob { kPairs, kRowsOnly, kEmptyValues };
+
+// The blobs read: the n pairs of Generate as GetTextBlob writes them; n rows without a column
+// delimiter; n rows "s<i>=" with empty values.
+std::string MakeBlob(Blob kind, long n) {
+  if (kind == kPairs) {
+    CzoStrListPair c;
+    Load(c, Generate(n));
+    CzoString blob;
+    c.GetTextBlob(blob);
+    return blob.Text();
+  }
+  std::string blob;
+  for (long i = 0; i < n; ++i)
+    blob +=
+        kind == kRowsOnly ? (i ? "\ns" : "s") + std::to_string(i) : "s" + std::to_string(i) + "=\n";
+  return blob;
+}
+
+// Reading a blob into an empty container, in bytes per second.
+//  - AddTextBlob of pairs: every pair appended, the index set per pair.
+//  - AddTextBlob of rows only: each row is a slot with the empty value; the column search that
+//    failed once is not repeated for every row, so this stays linear in the text.
+//  - AddTextBlobWithWorkaround of empty values: each row asks whether a slot equal ignoring
+//    case is present, which a set answers in O(log n) rather than a walk of the slots.
+void BM_Read(benchmark::State& state, Blob kind, int (CzoStrListPair::*reader)(const char*)) {
+  const std::string blob = MakeBlob(kind, state.range(0));
+  for (auto _ : state) {
+    CzoStrListPair c;
+    c.SetDelimiters("=", "\n");
+    benchmark::DoNotOptimize((c.*reader)(blob.c_str()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob.size()));
+  state.SetComplexityN(state.range(0));
+}
+#define ZBENCH_READ(name, kind, reader)          \
+  BENCHMARK_CAPTURE(BM_Read, name, kind, reader) \
+      ->RangeMultiplier(10)                      \
+      ->Range(1000, 100000)                      \
+      ->Unit(benchmark::kMillisecond)            \
+      ->Complexity(benchmark::oNLogN)
+ZBENCH_READ(AddTextBlob, kPairs, &CzoStrListPair::AddTextBlob);
+ZBENCH_READ(AddTextBlobRowsOnly, kRowsOnly, &CzoStrListPair::AddTextBlob);
+ZBENCH_READ(AddTextBlobWithWorkaroundEmptyValues, kEmptyValues,
+            &CzoStrListPair::AddTextBlobWithWorkaround);
+
+// The same cutting into a vector of pairs with a std::map index.
+void BM_StdAddTextBlob(benchmark::State& state) {
+  const std::string blob = MakeBlob(kPairs, state.range(0));
+  for (auto _ : state) {
+    Baseline b;
+    std::size_t p = 0;
+    while (p != std::string::npos) {
+      const std::size_t column = blob.find('=', p);
+      const std::size_t row = blob.find('\n', column + 1);
+      b.Append(blob.substr(p, column - p),
+               blob.substr(column + 1, row == std::string::npos ? row : row - column - 1));
+      p = row == std::string::npos ? row : row + 1;
+    }
+    benchmark::DoNotOptimize(b.pairs.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * blob.size()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StdAddTextBlob)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+
+enum Kind { kSort, kSortAsNumber, kSortByValue, kSortByValueAsNumber };
+
+// Each sort applied to a freshly loaded, shuffled container (the loading is not timed).
+void BM_Sort(benchmark::State& state, Kind kind) {
+  const Pairs pairs = Generate(state.range(0));
+  CStrList slots, values;
+  for (const auto& [slot, value] : pairs) {
+    // Numeric sorts read numbers: give the slots one.
+    slots.Append(kind == kSortAsNumber ? slot.c_str() + 1 : slot.c_str(), 0);
+    values.Append(value.c_str(), 0);
+  }
+  CzoStrListPair c;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.UnLoadAllSlots(slots, values, 1);
+    state.ResumeTiming();
+    switch (kind) {
+      case kSort:
+        benchmark::DoNotOptimize(c.Sort());
+        break;
+      case kSortAsNumber:
+        benchmark::DoNotOptimize(c.SortAsNumber());
+        break;
+      case kSortByValue:
+        benchmark::DoNotOptimize(c.SortByValue());
+        break;
+      case kSortByValueAsNumber:
+        benchmark::DoNotOptimize(c.SortByValueAsNumber());
+        break;
+    }
+  }
+  state.SetComplexityN(state.range(0));
+}
+#define ZBENCH_SORT(bench, name, kind) \
+  BENCHMARK_CAPTURE(bench, name, kind) \
+      ->RangeMultiplier(10)            \
+      ->Range(1000, 100000)            \
+      ->Unit(benchmark::kMillisecond)  \
+      ->Complexity(benchmark::oNLogN)
+ZBENCH_SORT(BM_Sort, Sort, kSort);
+ZBENCH_SORT(BM_Sort, SortAsNumber, kSortAsNumber);
+ZBENCH_SORT(BM_Sort, SortByValue, kSortByValue);
+ZBENCH_SORT(BM_Sort, SortByValueAsNumber, kSortByValueAsNumber);
+
+// The baseline: stable sort of the vector by the same key, then the index rebuilt.
+void BM_StdSort(benchmark::State& state, Kind kind) {
+  const Pairs pairs = Generate(state.range(0));
+  Baseline b;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.pairs = pairs;
+    state.ResumeTiming();
+    const bool byValue = kind == kSortByValue || kind == kSortByValueAsNumber;
+    const bool asNumber = kind == kSortAsNumber || kind == kSortByValueAsNumber;
+    std::stable_sort(b.pairs.begin(), b.pairs.end(), [&](const auto& x, const auto& y) {
+      const std::string& kx = byValue ? x.second : x.first;
+      const std::string& ky = byValue ? y.second : y.first;
+      if (asNumber) return std::atol(kx.c_str()) < std::atol(ky.c_str());
+      return kx < ky;
+    });
+    b.Reindex();
+    benchmark::DoNotOptimize(b.pairs.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+ZBENCH_SORT(BM_StdSort, Sort, kSort);
+ZBENCH_SORT(BM_StdSort, SortByValueAsNumber, kSortByValueAsNumber);
+
+// GetValue by name at random slots: one index search, then one positional access of the
+// value list, which walks from the nearest end or the last-access cache.
+void BM_GetValue(benchmark::State& state) {
+  const Pairs pairs = Generate(state.range(0));
+  CzoStrListPair c;
+  Load(c, pairs);
+  std::mt19937 random(1);
+  std::vector<const char*> probes;
+  for (int i = 0; i < 1024; ++i) probes.push_back(pairs[random() % pairs.size()].first.c_str());
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(c.GetValue(probes[i++ & 1023], nullptr));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GetValue)->RangeMultiplier(10)->Range(10, 100000)->Complexity(benchmark::oN);
+
+void BM_StdMapGetValue(benchmark::State& state) {
+  const Pairs pairs = Generate(state.range(0));
+  std::map<std::string, std::string> values(pairs.begin(), pairs.end());
+  std::mt19937 random(1);
+  std::vector<std::string> probes;
+  for (int i = 0; i < 1024; ++i) probes.push_back(pairs[random() % pairs.size()].first);
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(values.find(probes[i++ & 1023])->second.data());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StdMapGetValue)->RangeMultiplier(10)->Range(10, 100000)->Complexity(benchmark::oLogN);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1327 @@
+// CzoStrListPair: single pairs and the slot index, the text blob and its two readers, the
+// four sorts, facet slots, slot lists and bulk loading, and every operation under heap
+// exhaustion.
+#include "zolista/strlistpair.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostutil.h"
+#include "ztest.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// One pair as a caller sees it: slot, value, slot data word, value data word.
+struct Row {
+  std::string slot, value;
+  unsigned long slotData = 0, valueData = 0;
+  bool operator==(const Row& o) const {
+    return slot == o.slot && value == o.value && slotData == o.slotData && valueData == o.valueData;
+  }
+};
+
+// Everything a caller can observe of a container, for before/after comparisons: the pairs,
+// and for every slot text present the position its index entry names (-1: no entry).
+struct Snapshot {
+  std::vector<Row> rows;
+  std::map<std::string, long> index;
+  bool operator==(const Snapshot& o) const { return rows == o.rows && index == o.index; }
+};
+
+void PrintTo(const Snapshot& s, std::ostream* os) {
+  for (const Row& r : s.rows)
+    *os << ::testing::PrintToString(r.slot) << "=" << ::testing::PrintToString(r.value) << "("
+        << r.slotData << "," << r.valueData << ") ";
+  for (const auto& [slot, position] : s.index) *os << slot << "->" << position << " ";
+}
+
+// The position whose value the index entry of `slot` names, or -1 without an entry.
+long IndexedPosition(CzoStrListPair& c, const std::string& slot) {
+  if (!c.IsMember(slot.c_str())) return -1;
+  const char* value = c.GetValue(slot.c_str(), nullptr);
+  for (unsigned long i = 0; i < c.GetLength(); ++i)
+    if (c.GetValueAt(static_cast<int>(i)) == value) return static_cast<long>(i);
+  return -2;  // an entry that names no position of the value list
+}
+
+Snapshot Snap(CzoStrListPair& c) {
+  Snapshot s;
+  for (int i = 0; i < static_cast<int>(c.GetLength()); ++i) {
+    Row r;
+    r.slot = c.GetSlotAt(i, &r.slotData);
+    const char* v = c.GetValueAt(i);
+    r.value = v ? v : "<none>";
+    s.rows.push_back(r);
+  }
+  // Value data words can only be read by name: where the index names the position. An empty
+  // slot has no name to be found by.
+  for (Row& r : s.rows)
+    if (!r.slot.empty()) s.index[r.slot] = IndexedPosition(c, r.slot);
+  for (auto& [slot, position] : s.index)
+    if (position >= 0) c.GetValue(slot.c_str(), &s.rows[position].valueData);
+  return s;
+}
+
+using PairList = std::vector<std::pair<std::string, std::string>>;
+
+// The pairs in order; a missing value shows as "<none>".
+PairList Pairs(CzoStrListPair& c) {
+  PairList out;
+  for (int i = 0; i < static_cast<int>(c.GetLength()); ++i) {
+    const char* v = c.GetValueAt(i);
+    out.emplace_back(c.GetSlotAt(i, nullptr), v ? v : "<none>");
+  }
+  return out;
+}
+
+// The invariants every operation keeps: both lists of one length; every index entry names a
+// position whose slot has exactly its text (found by the identity of the value string);
+// every text in `absent` (texts that were used but are no longer slots) has no entry. With
+// `allIndexed`, every slot text has an entry and it names the highest position of that text.
+void ExpectConsistent(CzoStrListPair& c, const Texts& absent = {}, bool allIndexed = true) {
+  const int n = static_cast<int>(c.GetLength());
+  EXPECT_EQ(c.GetValueAt(n), nullptr) << "value list longer than slot list";
+  if (n > 0) {
+    EXPECT_NE(c.GetValueAt(n - 1), nullptr) << "value list shorter than slot list";
+  }
+  std::map<std::string, long> highest;
+  for (int i = 0; i < n; ++i) highest[c.GetSlotAt(i, nullptr)] = i;
+  highest.erase("");
+  for (const auto& [slot, top] : highest) {
+    const long p = IndexedPosition(c, slot);
+    if (p == -1 && !allIndexed) continue;
+    ASSERT_GE(p, 0) << "slot " << slot << " has no usable index entry";
+    EXPECT_EQ(c.GetSlotAt(static_cast<int>(p), nullptr), slot) << "entry of " << slot;
+    if (allIndexed) {
+      EXPECT_EQ(p, top) << "entry of " << slot;
+    }
+  }
+  for (const std::string& t : absent)
+    if (!highest.count(t)) {
+      EXPECT_EQ(c.IsMember(t.c_str()), 0) << "stale entry " << t;
+    }
+}
+
+void Fill(CStrList& list, const Texts& texts) {
+  for (const std::string& t : texts) list.Append(t.c_str(), 0);
+}
+
+Texts Items(CStrList& list) {
+  Texts out;
+  for (int i = 0; i < static_cast<int>(list.GetLength()); ++i)
+    out.push_back(list.GetTextAt(i, nullptr));
+  return out;
+}
+
+void AppendAll(CzoStrListPair& c, const PairList& pairs) {
+  for (const auto& [s, v] : pairs) ASSERT_EQ(c.Append(s.c_str(), v.c_str(), 0), 1);
+}
+
+class StrListPair : public ::testing::Test {
+ protected:
+  void SetUp() override { hostutil_reset(); }
+  void TearDown() override { hostutil_reset(); }
+  ztest::HeapScope heap_;
+};
+
+// ---- single pairs and the slot index ----
+
+TEST_F(StrListPair, SetValueAddsThenReplacesAndKeepsWordsApart) {
+  CzoStrListPair c;
+  unsigned long d = 99, s = 99;
+  ASSERT_EQ(c.SetValue("Color", "red", 7), 1);
+  EXPECT_EQ(c.GetLength(), 1u);
+  EXPECT_STREQ(c.GetValue("Color", &d), "red");
+  EXPECT_EQ(d, 7u);
+  EXPECT_EQ(c.GetDataAt(0), 0u);
+  EXPECT_STREQ(c.GetSlotAt(0, &s), "Color");
+  EXPECT_EQ(s, 0u);
+
+  ASSERT_EQ(c.SetValue("Color", nullptr, 3), 1);
+  EXPECT_EQ(c.GetLength(), 1u);
+  EXPECT_STREQ(c.GetValue("Color", &d), "");
+  EXPECT_EQ(d, 3u);
+
+  d = 55;
+  EXPECT_EQ(c.GetValue("color", &d), nullptr);
+  EXPECT_EQ(d, 55u);
+  EXPECT_EQ(c.IsMember("color"), 0);
+  EXPECT_EQ(c.SetValue("color", "x", 0), 1);
+  EXPECT_EQ(c.GetLength(), 2u);
+  EXPECT_STREQ(c.GetValue("Color", nullptr), "");
+  EXPECT_STREQ(c.GetValue("color", nullptr), "x");
+  ExpectConsistent(c);
+}
+
+TEST_F(StrListPair, NullAndEmptySlotNamesAreRefusedWithoutChange) {
+  CzoStrListPair c;
+  ASSERT_EQ(c.SetValue("k", "v", 1), 1);
+  const Snapshot before = Snap(c);
+  unsigned long d = 77;
+  char buffer[4] = "zz";
+  for (const char* bad : {static_cast<const char*>(nullptr), ""}) {
+    EXPECT_EQ(c.SetValue(bad, "x", 0), 0);
+    EXPECT_EQ(c.Append(bad, "x", 0), 0);
+    EXPECT_EQ(c.DeleteSlot(bad), 0);
+    EXPECT_EQ(c.GetValue(bad, &d), nullptr);
+    EXPECT_EQ(c.GetValue(bad, buffer, 4, &d), 0);
+  }
+  EXPECT_EQ(c.IsMember(nullptr), 0);
+  EXPECT_EQ(c.IsMember(""), 0);
+  EXPECT_EQ(d, 77u);
+  EXPECT_STREQ(buffer, "zz");
+  EXPECT_EQ(Snap(c), before);
+}
+
+TEST_F(StrListPair, ReadingByPositionOutsideTheListFindsNothing) {
+  CzoStrListPair c;
+  ASSERT_EQ(c.SetValue("a", "1", 5), 1);
+  unsigned long d = 9;
+  for (int index : {-1, 1, 1000}) {
+    EXPECT_EQ(c.GetSlotAt(index, &d), nullptr) << index;
+    EXPECT_EQ(c.GetValueAt(index), nullptr) << index;
+    EXPECT_EQ(c.GetDataAt(index), 0u) << index;
+  }
+  EXPECT_EQ(d, 9u);
+}
+
+TEST_F(StrListPair, AppendRepeatsASlotAndDeleteRemovesTheIndexedPair) {
+  CzoStrListPair c;
+  ASSERT_EQ(c.Append("A", "1", 0), 1);
+  ASSERT_EQ(c.Append("A", "2", 0), 1);
+  EXPECT_EQ(c.GetLength(), 2u);
+  EXPECT_STREQ(c.GetValue("A", nullptr), "2");
+  ExpectConsistent(c);
+  EXPECT_EQ(c.DeleteSlot("A"), 1);
+  EXPECT_EQ(Pairs(c), (PairList{{"A", "1"}}));
+  EXPECT_EQ(c.IsMember("A"), 0);
+  EXPECT_EQ(c.GetValue("A", nullptr), nullptr);
+  EXPECT_EQ(c.DeleteSlot("A"), 0);
+  ExpectConsistent(c, {}, false);
+}
+
+TEST_F(StrListPair, DeleteSlotShiftsThePositionsBehindIt) {
+  CzoStrListPair c;
+  AppendAll(c, {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}});
+  EXPECT_EQ(c.DeleteSlot("b"), 1);
+  EXPECT_STREQ(c.GetSlotAt(1, nullptr), "c");
+  EXPECT_STREQ(c.GetValue("c", nullptr), "3");
+  EXPECT_STREQ(c.GetValue("d", nullptr), "4");
+  EXPECT_STREQ(c.GetValue("a", nullptr), "1");
+  EXPECT_EQ(c.DeleteSlot("B"), 0);  // exact text only
+  ExpectConsistent(c, {"b"});
+  EXPECT_EQ(c.DeleteSlot("d"), 1);
+  EXPECT_EQ(c.DeleteSlot("a"), 1);
+  EXPECT_EQ(Pairs(c), (PairList{{"c", "3"}}));
+  ExpectConsistent(c, {"a", "b", "d"});
+  c.RemoveAll();
+  EXPECT_EQ(c.GetLength(), 0u);
+  ExpectConsistent(c, {"c"});
+}
+
+TEST_F(StrListPair, GetValueIntoAStringOrABuffer) {
+  CzoStrListPair c;
+  ASSERT_EQ(c.SetValue("Color", "abcdef", 4), 1);
+  ASSERT_EQ(c.SetValue("Empty", "", 2), 1);
+  CzoString value("old");
+  unsigned long d = 0;
+  EXPECT_EQ(c.GetValue("Color", value, &d), 1);
+  EXPECT_STREQ(value.Text(), "abcdef");
+  EXPECT_EQ(d, 4u);
+  EXPECT_EQ(c.GetValue("Empty", value, &d), 1);
+  ASSERT_NE(value.Text(), nullptr);
+  EXPECT_STREQ(value.Text(), "");
+  EXPECT_EQ(d, 2u);
+  d = 8;
+  EXPECT_EQ(c.GetValue("None", value, &d), 0);
+  EXPECT_STREQ(value.Text(), "");
+  EXPECT_EQ(d, 8u);
+
+  struct Case {
+    const char* slot;
+    int size;
+    int answer;
+    const char* written;  // what the buffer holds after, guard bytes included
+  } cases[] = {
+      {"Color", 4, 1, "abc"},    {"Color", 7, 1, "abcdef"},  {"Color", 100, 1, "abcdef"},
+      {"Color", 1, 1, ""},       {"Color", 0, 0, "#######"}, {"Color", -5, 0, "#######"},
+      {"None", 8, 0, "#######"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.slot) + " size " + std::to_string(k.size));
+    char buffer[8];
+    std::memset(buffer, '#', 7);
+    buffer[7] = '\0';
+    EXPECT_EQ(c.GetValue(k.slot, buffer, k.size, nullptr), k.answer);
+    EXPECT_STREQ(buffer, k.written);
+    if (k.size > 0 && k.size < 8) {
+      EXPECT_EQ(std::string(buffer + k.size, 7 - k.size), std::string(7 - k.size, '#'))
+          << "written past the given size";
+    }
+  }
+  EXPECT_EQ(c.GetValue("Color", nullptr, 4, nullptr), 0);
+}
+
+TEST_F(StrListPair, EqualityIgnoresCaseDataWordsAndDelimiters) {
+  CzoStrListPair a, b, c;
+  ASSERT_EQ(a.SetValue("A", "x", 1), 1);
+  ASSERT_EQ(b.SetValue("a", "X", 2), 1);
+  b.SetDelimiters("=", "\n");
+  EXPECT_EQ(a == b, 1);
+  ASSERT_EQ(c.SetValue("A", "y", 1), 1);
+  EXPECT_EQ(a == c, 0);
+  ASSERT_EQ(c.SetValue("B", "x", 1), 1);
+  EXPECT_EQ(c == a, 0);
+  CzoStrListPair e1, e2;
+  EXPECT_EQ(e1 == e2, 1);
+}
+
+TEST_F(StrListPair, CopiesAreDeepAndTurnUnsetDelimitersIntoEmptyOnes) {
+  CzoStrListPair original;
+  AppendAll(original, {{"k", "1"}, {"k", "2"}, {"m", "3"}});
+  ASSERT_EQ(original.SetValue("m", "4", 6), 1);
+  CzoStrListPair copy(original);
+  EXPECT_EQ(original.RowDelimiter(), nullptr);
+  ASSERT_NE(copy.RowDelimiter(), nullptr);
+  EXPECT_STREQ(copy.RowDelimiter(), "");
+  EXPECT_STREQ(copy.ColumnDelimiter(), "");
+  EXPECT_EQ(Snap(copy), Snap(original));
+  ExpectConsistent(copy);
+
+  ASSERT_EQ(copy.SetValue("k", "changed", 0), 1);
+  EXPECT_STREQ(original.GetValue("k", nullptr), "2");
+
+  CzoStrListPair assigned;
+  assigned.SetDelimiters(";", "|");
+  ASSERT_EQ(assigned.SetValue("gone", "x", 0), 1);
+  original.SetDelimiters("=", "\n");
+  assigned = original;
+  EXPECT_EQ(Snap(assigned), Snap(original));
+  EXPECT_STREQ(assigned.RowDelimiter(), "\n");
+  EXPECT_STREQ(assigned.ColumnDelimiter(), "=");
+  ExpectConsistent(assigned, {"gone"});
+
+  const Snapshot before = Snap(assigned);
+  CzoStrListPair& self = assigned;
+  assigned = self;
+  EXPECT_EQ(Snap(assigned), before);
+  EXPECT_STREQ(assigned.RowDelimiter(), "\n");
+}
+
+TEST_F(StrListPair, TwoListConstructorTakesEveryItemAndIndexesTheHighest) {
+  CStrList slots, values;
+  slots.Append("a", 0);
+  slots.Append("b", 5);
+  slots.Append("a", 0);
+  values.Append("1", 0);
+  values.Append("2", 6);
+  values.Append("3", 0);
+  CzoStrListPair c(slots, values);
+  EXPECT_EQ(c.GetLength(), 3u);
+  EXPECT_STREQ(c.GetValue("a", nullptr), "3");
+  EXPECT_EQ(c.IsMember("b"), 1);
+  unsigned long d = 0;
+  EXPECT_STREQ(c.GetValue("b", &d), "2");
+  EXPECT_EQ(d, 6u);
+  EXPECT_EQ(c.GetDataAt(1), 5u);
+  EXPECT_EQ(c.RowDelimiter(), nullptr);
+  ExpectConsistent(c);
+  EXPECT_EQ(Items(slots), (Texts{"a", "b", "a"}));
+}
+
+TEST_F(StrListPair, UnequalListsAreTakenAsTheyAre) {
+  CStrList slots, values;
+  Fill(slots, {"a", "b", "c"});
+  Fill(values, {"1"});
+  CzoStrListPair c(slots, values);
+  EXPECT_EQ(c.GetLength(), 3u);
+  unsigned long d = 9;
+  EXPECT_EQ(c.GetValue("b", &d), nullptr);
+  EXPECT_EQ(d, 0u);
+  EXPECT_EQ(c.SetValue("b", "x", 1), 1);
+  EXPECT_EQ(c.GetValueAt(1), nullptr);
+  EXPECT_EQ(c.DeleteSlot("c"), 0);
+  EXPECT_EQ(c.GetLength(), 3u);
+  for (auto sort : {&CzoStrListPair::Sort, &CzoStrListPair::SortAsNumber,
+                    &CzoStrListPair::SortByValue, &CzoStrListPair::SortByValueAsNumber}) {
+    EXPECT_EQ((c.*sort)(), 0);
+    EXPECT_EQ(Pairs(c), (PairList{{"a", "1"}, {"b", "<none>"}, {"c", "<none>"}}));
+  }
+  EXPECT_EQ(c.DeleteSlot("a"), 1);
+  EXPECT_EQ(c.GetLength(), 2u);
+  EXPECT_EQ(c.GetValueAt(0), nullptr);
+}
+
+TEST_F(StrListPair, DelimitersAreCopiesAndMaySetFromTheirOwnText) {
+  CzoStrListPair c;
+  EXPECT_EQ(c.RowDelimiter(), nullptr);
+  EXPECT_EQ(c.ColumnDelimiter(), nullptr);
+  std::string row = "\r\n";
+  c.SetDelimiters("=", row.c_str());
+  row = "xx";
+  EXPECT_STREQ(c.RowDelimiter(), "\r\n");
+  EXPECT_STREQ(c.ColumnDelimiter(), "=");
+  c.SetRowDelimiter(c.RowDelimiter());
+  c.SetColumnDelimiter(c.ColumnDelimiter());
+  EXPECT_STREQ(c.RowDelimiter(), "\r\n");
+  EXPECT_STREQ(c.ColumnDelimiter(), "=");
+  c.SetDelimiters(nullptr, nullptr);
+  ASSERT_NE(c.RowDelimiter(), nullptr);
+  EXPECT_STREQ(c.RowDelimiter(), "");
+  EXPECT_STREQ(c.ColumnDelimiter(), "");
+  c.RemoveAll();
+  EXPECT_STREQ(c.RowDelimiter(), "");
+}
+
+// ---- the text blob ----
+
+class TextBlob : public StrListPair {
+ protected:
+  void SetUp() override {
+    StrListPair::SetUp();
+    c_.SetDelimiters("=", "\n");
+  }
+  CzoStrListPair c_;
+};
+
+// A host's typical use: delimiters set, a blob read, a value found by name, the blob written
+// back.
+TEST_F(TextBlob, TypicalRequest) {
+  EXPECT_EQ(c_.AddTextBlob("Width=10\nUnit=mm"), 1);
+  unsigned long d = 5;
+  EXPECT_STREQ(c_.GetValue("Unit", &d), "mm");
+  EXPECT_EQ(d, 0u);
+  EXPECT_EQ(c_.GetValue("unit", nullptr), nullptr);
+  CzoString blob;
+  EXPECT_EQ(c_.GetTextBlob(blob), 1);
+  EXPECT_STREQ(blob.Text(), "Width=10\nUnit=mm");
+}
+
+TEST_F(TextBlob, WriterJoinsRowsAndCountsItsSize) {
+  AppendAll(c_, {{"Width", "10"}, {"Height", ""}, {"Unit", "mm"}});
+  CzoString text("old");
+  EXPECT_EQ(c_.GetTextBlob(text), 1);
+  EXPECT_STREQ(text.Text(), "Width=10\nHeight=\nUnit=mm");
+  EXPECT_EQ(text.GetLength(), 24);
+  EXPECT_EQ(c_.GetTextBlobLen(), 28u);
+
+  char buffer[32];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(c_.GetTextBlob(buffer, 9), 1);
+  EXPECT_STREQ(buffer, "Width=10");
+  EXPECT_EQ(buffer[9], '#');
+  EXPECT_EQ(c_.GetTextBlob(buffer, c_.GetTextBlobLen()), 1);
+  EXPECT_STREQ(buffer, "Width=10\nHeight=\nUnit=mm");
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(c_.GetTextBlob(buffer, 0), 0);
+  EXPECT_EQ(buffer[0], '#');
+  EXPECT_EQ(c_.GetTextBlob(nullptr, 10), 0);
+}
+
+TEST_F(TextBlob, WriterOfAnEmptyContainerAndWithUnsetDelimiters) {
+  CzoString text("old");
+  EXPECT_EQ(c_.GetTextBlob(text), 1);
+  ASSERT_NE(text.Text(), nullptr);
+  EXPECT_STREQ(text.Text(), "");
+  EXPECT_EQ(c_.GetTextBlobLen(), 3u);
+
+  CzoStrListPair unset;
+  AppendAll(unset, {{"a", "1"}, {"b", "2"}});
+  EXPECT_EQ(unset.GetTextBlobLen(), static_cast<unsigned long>(-1));
+  EXPECT_EQ(unset.GetTextBlob(text), 1);
+  EXPECT_STREQ(text.Text(), "a1b2");
+  unset.SetColumnDelimiter("::");
+  EXPECT_EQ(unset.GetTextBlobLen(), static_cast<unsigned long>(-1));
+  EXPECT_EQ(unset.GetTextBlob(text), 1);
+  EXPECT_STREQ(text.Text(), "a::1b::2");
+}
+
+TEST_F(TextBlob, WriterTimesEveryAppend) {
+  AppendAll(c_, {{"a", "1"}, {"b", "2"}});
+  CzoString text;
+  hostutil_reset();
+  ASSERT_EQ(c_.GetTextBlob(text), 1);
+  // a, =, 1, then \n, b, =, 2: one timed append per piece.
+  EXPECT_EQ(hostutil_timer_count("String", "appendString"), 7u);
+  EXPECT_EQ(hostutil_timer_off_calls(), hostutil_timer_calls());
+}
+
+struct ReadCase {
+  const char* text;
+  int answer;
+  PairList pairs;
+};
+
+void ExpectReads(const char* column, const char* row, const std::vector<ReadCase>& cases,
+                 int (CzoStrListPair::*reader)(const char*)) {
+  for (const ReadCase& k : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(k.text)));
+    CzoStrListPair c;
+    c.SetDelimiters(column, row);
+    const std::string original = k.text;
+    std::vector<char> text(original.begin(), original.end());
+    text.push_back('\0');
+    EXPECT_EQ((c.*reader)(text.data()), k.answer);
+    EXPECT_EQ(Pairs(c), k.pairs);
+    EXPECT_EQ(std::string(text.data()), original) << "the caller's text changed";
+    for (unsigned long i = 0; i < c.GetLength(); ++i) {
+      EXPECT_EQ(c.GetDataAt(static_cast<int>(i)), 0u);
+    }
+    ExpectConsistent(c, {}, reader == &CzoStrListPair::AddTextBlob);
+  }
+}
+
+TEST_F(TextBlob, CuttingReaderCutsAtTheFirstColumnThenTheRowDelimiter) {
+  ExpectReads("=", "\n",
+              {
+                  {"a\nb=1", 1, {{"a\nb", "1"}}},
+                  {"a=1\n", 0, {{"a", "1"}}},
+                  {"a=1\n\nb=2", 1, {{"a", "1"}, {"\nb", "2"}}},
+                  {"\na=1", 1, {{"\na", "1"}}},
+                  {"a=1\nb\n\nc", 0, {{"a", "1"}, {"b", ""}}},
+                  {"a=b=c", 1, {{"a", "b=c"}}},
+                  {"a=", 1, {{"a", ""}}},
+                  {"a", 1, {{"a", ""}}},
+                  {"a=1\na=2", 1, {{"a", "1"}, {"a", "2"}}},
+                  {"=5", 0, {}},
+                  {"\n", 0, {}},
+                  {"a\nb\nc", 1, {{"a", ""}, {"b", ""}, {"c", ""}}},
+                  {"  =  ", 1, {{"  ", "  "}}},
+                  {"x=1\ny=2\nz", 1, {{"x", "1"}, {"y", "2"}, {"z", ""}}},
+              },
+              &CzoStrListPair::AddTextBlob);
+}
+
+TEST_F(TextBlob, CuttingReaderWithLongAndEmptyDelimiters) {
+  ExpectReads(":=", "\r\n",
+              {
+                  {"a:=1\r\nb:=2", 1, {{"a", "1"}, {"b", "2"}}},
+                  {"a:1\r\nb:=2", 1, {{"a:1\r\nb", "2"}}},
+                  {"a:=1\rb\nc:=", 1, {{"a", "1\rb\nc:="}}},
+                  {"a:=1\r\n", 0, {{"a", "1"}}},
+                  {"a:=\r\n\r\nb", 0, {{"a", ""}}},
+                  {"a:=1\r", 1, {{"a", "1\r"}}},
+              },
+              &CzoStrListPair::AddTextBlob);
+  // An empty column delimiter is found where each slot starts: the first slot is empty.
+  ExpectReads("", "\n", {{"a=1\nb=2", 0, {}}}, &CzoStrListPair::AddTextBlob);
+  // An empty row delimiter ends every value where it starts; the next slot begins at the
+  // cut, which is empty.
+  ExpectReads("=", "", {{"a=1\nb=2", 0, {{"a", ""}}}, {"abc", 0, {}}},
+              &CzoStrListPair::AddTextBlob);
+  ExpectReads("", "", {{"abc", 0, {}}}, &CzoStrListPair::AddTextBlob);
+}
+
+TEST_F(TextBlob, ReadersRefuseNullEmptyTextsAndUnsetDelimiters) {
+  for (auto reader : {&CzoStrListPair::AddTextBlob, &CzoStrListPair::AddTextBlobWithWorkaround}) {
+    EXPECT_EQ((c_.*reader)(nullptr), 0);
+    EXPECT_EQ((c_.*reader)(""), 0);
+    EXPECT_EQ(c_.GetLength(), 0u);
+    CzoStrListPair unset, columnOnly;
+    columnOnly.SetColumnDelimiter("=");
+    EXPECT_EQ((unset.*reader)("a=1"), 0);
+    EXPECT_EQ((columnOnly.*reader)("a=1"), 0);
+    EXPECT_EQ(unset.GetLength() + columnOnly.GetLength(), 0u);
+  }
+}
+
+TEST_F(TextBlob, RowReaderSetsPairsRowByRow) {
+  const std::string facet = "__$$_SLOT_f_FACET__";
+  ExpectReads("=", "\n",
+              {
+                  {"a\nb=1", 1, {{"a", ""}, {"b", "1"}}},
+                  {"a=1\na=2", 1, {{"a", "2"}}},
+                  {"x=1=2", 1, {{"x", "1"}}},
+                  {"   \n=5\nk=v", 1, {{"k", "v"}}},
+                  {"\n\n\n", 1, {}},
+                  {"a=1\n\nb=2\n", 1, {{"a", "1"}, {"b", "2"}}},
+                  {"a=  \nb= x ", 1, {{"a", ""}, {"b", " x "}}},
+                  {" a = 1 ", 1, {{" a ", " 1 "}}},
+                  {"a=1\na=\na=  ", 1, {{"a", "1"}}},
+                  {"a=\nA=", 1, {{"a", ""}}},
+                  {"a=\nA=7", 1, {{"a", ""}, {"A", "7"}}},
+              },
+              &CzoStrListPair::AddTextBlobWithWorkaround);
+  ExpectReads("=", "\n",
+              {
+                  {(facet + "=1=2").c_str(), 1, {{facet, "1=2"}}},
+                  {(facet + "==2").c_str(), 1, {{facet, "2"}}},
+                  {(facet + "=1==2=").c_str(), 1, {{facet, "1==2"}}},
+                  {(facet + "===").c_str(), 1, {{facet, ""}}},
+                  {(facet + "=a\n" + facet + "=").c_str(), 1, {{facet, "a"}}},
+              },
+              &CzoStrListPair::AddTextBlobWithWorkaround);
+  // Long delimiters are matched whole; empty ones split nothing.
+  ExpectReads("::", "\r\n",
+              {{"a::1\r\nb:1\r\nc::2::3", 1, {{"a", "1"}, {"b:1", ""}, {"c", "2"}}},
+               {"a:::1", 1, {{"a", ":1"}}}},
+              &CzoStrListPair::AddTextBlobWithWorkaround);
+  ExpectReads("", "\n", {{"a=1\nb", 1, {{"a=1", ""}, {"b", ""}}}},
+              &CzoStrListPair::AddTextBlobWithWorkaround);
+  ExpectReads("=", "", {{"a=1\nb=2", 1, {{"a", "1\nb"}}}},
+              &CzoStrListPair::AddTextBlobWithWorkaround);
+}
+
+TEST_F(TextBlob, RowReaderNeverLetsAnEmptyValueOverwrite) {
+  ASSERT_EQ(c_.SetValue("a", "5", 3), 1);
+  EXPECT_EQ(c_.AddTextBlobWithWorkaround("a=\nb="), 1);
+  EXPECT_EQ(Pairs(c_), (PairList{{"a", "5"}, {"b", ""}}));
+  unsigned long d = 0;
+  c_.GetValue("a", &d);
+  EXPECT_EQ(d, 3u);
+
+  CzoStrListPair upper;
+  upper.SetDelimiters("=", "\n");
+  ASSERT_EQ(upper.SetValue("A", "5", 0), 1);
+  EXPECT_EQ(upper.AddTextBlobWithWorkaround("a="), 1);
+  EXPECT_EQ(Pairs(upper), (PairList{{"A", "5"}}));
+  EXPECT_EQ(upper.AddTextBlobWithWorkaround("a=7"), 1);
+  EXPECT_EQ(Pairs(upper), (PairList{{"A", "5"}, {"a", "7"}}));
+  ExpectConsistent(upper);
+}
+
+// The two readers side by side, one row per situation in which they differ.
+TEST_F(TextBlob, ReadersCompared) {
+  struct Case {
+    const char* situation;
+    PairList present;
+    const char* text;
+    int cutAnswer;
+    PairList cut;
+    int rowAnswer;
+    PairList rows;
+  } cases[] = {
+      {"row without column delimiter",
+       {},
+       "a\nb=1",
+       1,
+       {{"a\nb", "1"}},
+       1,
+       {{"a", ""}, {"b", "1"}}},
+      {"several column delimiters", {}, "x=1=2", 1, {{"x", "1=2"}}, 1, {{"x", "1"}}},
+      {"facet slot",
+       {},
+       "__$$_SLOT_f_FACET__=1=2",
+       1,
+       {{"__$$_SLOT_f_FACET__", "1=2"}},
+       1,
+       {{"__$$_SLOT_f_FACET__", "1=2"}}},
+      {"empty row while a column follows",
+       {},
+       "a=1\n\nb=2",
+       1,
+       {{"a", "1"}, {"\nb", "2"}},
+       1,
+       {{"a", "1"}, {"b", "2"}}},
+      {"empty row at the end",
+       {},
+       "a=1\nb\n\nc",
+       0,
+       {{"a", "1"}, {"b", ""}},
+       1,
+       {{"a", "1"}, {"b", ""}, {"c", ""}}},
+      {"blank slot", {}, "   =1", 1, {{"   ", "1"}}, 1, {}},
+      {"blank value", {}, "a=   ", 1, {{"a", "   "}}, 1, {{"a", ""}}},
+      {"slot present", {{"a", "0"}}, "a=1", 1, {{"a", "0"}, {"a", "1"}}, 1, {{"a", "1"}}},
+      {"empty value for a present slot",
+       {{"a", "5"}},
+       "a=",
+       1,
+       {{"a", "5"}, {"a", ""}},
+       1,
+       {{"a", "5"}}},
+      {"trailing row delimiter", {}, "a=1\n", 0, {{"a", "1"}}, 1, {{"a", "1"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.situation);
+    CzoStrListPair cut, rows;
+    cut.SetDelimiters("=", "\n");
+    rows.SetDelimiters("=", "\n");
+    AppendAll(cut, k.present);
+    AppendAll(rows, k.present);
+    EXPECT_EQ(cut.AddTextBlob(k.text), k.cutAnswer);
+    EXPECT_EQ(Pairs(cut), k.cut);
+    EXPECT_EQ(rows.AddTextBlobWithWorkaround(k.text), k.rowAnswer);
+    EXPECT_EQ(Pairs(rows), k.rows);
+    ExpectConsistent(cut);
+    ExpectConsistent(rows);
+  }
+}
+
+// Random containers written and read back give the same pairs, as long as no slot is empty
+// or holds a delimiter and no value holds the row delimiter.
+TEST_F(TextBlob, RoundTripOverGeneratedContainers) {
+  std::mt19937 random(20261222);
+  const std::vector<std::pair<std::string, std::string>> delimiters = {
+      {"=", "\n"}, {"::", "\r\n"}, {"\t", ";"}, {"=", "=="}, {"ab", "ba"}};
+  const std::string alphabet = "abAB=:;\t\r\n _x1";
+  for (int round = 0; round < 200; ++round) {
+    const auto& [column, row] = delimiters[round % delimiters.size()];
+    auto text = [&](std::size_t maxLength, bool isSlot) {
+      for (;;) {
+        std::string t;
+        const std::size_t length = random() % (maxLength + 1);
+        for (std::size_t i = 0; i < length; ++i) t += alphabet[random() % alphabet.size()];
+        const bool fits = isSlot ? !t.empty() && t.find(column) == std::string::npos &&
+                                       t.find(row) == std::string::npos
+                                 : t.find(row) == std::string::npos;
+        // A value that ends in a prefix of the row delimiter would merge with it.
+        bool tailSafe = true;
+        for (std::size_t k = 1; k < row.size() && k <= t.size(); ++k)
+          if (t.compare(t.size() - k, k, row, 0, k) == 0) tailSafe = false;
+        for (std::size_t k = 1; isSlot && k < column.size() && k <= t.size(); ++k)
+          if (t.compare(t.size() - k, k, column, 0, k) == 0) tailSafe = false;
+        if (fits && tailSafe) return t;
+      }
+    };
+    CzoStrListPair source, target;
+    source.SetDelimiters(column.c_str(), row.c_str());
+    target.SetDelimiters(column.c_str(), row.c_str());
+    const int n = static_cast<int>(random() % 12) + 1;
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(source.Append(text(6, true).c_str(), text(6, false).c_str(), 0), 1);
+    CzoString blob;
+    ASSERT_EQ(source.GetTextBlob(blob), 1);
+    SCOPED_TRACE(::testing::PrintToString(std::string(blob.Text())));
+    EXPECT_LE(static_cast<unsigned long>(blob.GetLength()) + 1, source.GetTextBlobLen());
+    EXPECT_EQ(target.AddTextBlob(blob.Text()), 1);
+    EXPECT_EQ(Pairs(target), Pairs(source));
+    EXPECT_EQ(Snap(target), Snap(source));
+  }
+}
+
+TEST_F(TextBlob, ReadersStayInsideLongAndHostileTexts) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += i % 7 == 0 ? "\n\n" : i % 5 == 0 ? "=" : "row\n";
+  text += std::string(100000, 'x');
+  EXPECT_EQ(c_.AddTextBlob(text.c_str()), 0);
+  ExpectConsistent(c_);
+  CzoStrListPair rows;
+  rows.SetDelimiters("=", "\n");
+  EXPECT_EQ(rows.AddTextBlobWithWorkaround(text.c_str()), 1);
+  EXPECT_STREQ(rows.GetSlotAt(static_cast<int>(rows.GetLength()) - 1, nullptr),
+               std::string(100000, 'x').c_str());
+  ExpectConsistent(rows);
+}
+
+// ---- facet slots ----
+
+TEST_F(StrListPair, FacetSlotsNeedBothMarkersAtTheVeryEnds) {
+  CzoStrListPair c;
+  struct Case {
+    const char* name;
+    int answer;
+  } cases[] = {
+      {"__$$_SLOT__FACET__", 1},
+      {"__$$_SLOT_Colour_FACET__", 1},
+      {"__$$_SLOT_FACET__", 0},
+      {"__$$_slot_Colour_FACET__", 0},
+      {"__$$_SLOT_Colour_facet__", 0},
+      {" __$$_SLOT_Colour_FACET__", 0},
+      {"__$$_SLOT_Colour_FACET__ ", 0},
+      {"", 0},
+      {"__$$_SLOT_", 0},
+      {"_FACET__", 0},
+      {"__$$_SLOT_a=b\n_FACET__", 1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(c.IsFacetSlot(k.name), k.answer) << k.name;
+  EXPECT_EQ(c.IsFacetSlot(nullptr), 0);
+}
+
+// ---- sorting ----
+
+// The ordering the sorts are defined by, built the slow way: keys inserted one at a time
+// into a sequence (sorted insertion for text, after equal numbers for numbers).
+std::string Folded(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+  return s;
+}
+
+std::uint32_t Number(const std::string& s) {
+  return static_cast<std::uint32_t>(std::strtoll(s.c_str(), nullptr, 10));
+}
+
+std::vector<std::size_t> ModelOrder(const std::vector<std::string>& keys, bool asNumber) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto at = order.begin();
+    if (asNumber) {
+      while (at != order.end() && Number(keys[*at]) <= Number(keys[i])) ++at;
+    } else {
+      while (at != order.end() && Folded(keys[*at]) < Folded(keys[i])) ++at;
+    }
+    order.insert(at, i);
+  }
+  return order;
+}
+
+enum class SortKind { kSlot, kSlotNumber, kValue, kValueNumber };
+
+int RunSort(CzoStrListPair& c, SortKind kind) {
+  switch (kind) {
+    case SortKind::kSlot:
+      return c.Sort();
+    case SortKind::kSlotNumber:
+      return c.SortAsNumber();
+    case SortKind::kValue:
+      return c.SortByValue();
+    case SortKind::kValueNumber:
+      return c.SortByValueAsNumber();
+  }
+  return -1;
+}
+
+// What a sort makes of a snapshot: rows in the model's order, with the data-word rule.
+Snapshot ModelSort(const Snapshot& before, SortKind kind) {
+  std::vector<std::string> keys;
+  const bool byValue = kind == SortKind::kValue || kind == SortKind::kValueNumber;
+  for (const Row& r : before.rows) keys.push_back(byValue ? r.value : r.slot);
+  std::vector<std::size_t> order;
+  if (kind == SortKind::kSlot) {
+    for (std::size_t i = 0; i < keys.size(); ++i) order.push_back(i);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  } else {
+    order = ModelOrder(keys, kind != SortKind::kValue);
+  }
+  Snapshot after;
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    Row r = before.rows[order[j]];
+    r.slotData = 0;
+    if (!byValue) r.valueData = 0;
+    after.rows.push_back(r);
+    if (!r.slot.empty()) after.index[r.slot] = static_cast<long>(j);
+  }
+  return after;
+}
+
+TEST_F(StrListPair, SortsOrderTiesAndDataWordsAsDefined) {
+  struct Case {
+    SortKind kind;
+    PairList pairs;
+    int answer;
+    PairList sorted;
+  } cases[] = {
+      {SortKind::kSlot,
+       {{"b", "1"}, {"B", "2"}, {"a", "3"}, {"_x", "4"}},
+       1,
+       {{"B", "2"}, {"_x", "4"}, {"a", "3"}, {"b", "1"}}},
+      {SortKind::kSlot,
+       {{"ab", "1"}, {"a", "2"}, {"\xe9", "3"}, {"a b", "4"}},
+       1,
+       {{"a", "2"}, {"a b", "4"}, {"ab", "1"}, {"\xe9", "3"}}},
+      {SortKind::kSlot,
+       {{"k", "1"}, {"j", "0"}, {"k", "2"}},
+       0,
+       {{"k", "1"}, {"j", "0"}, {"k", "2"}}},
+      {SortKind::kSlotNumber,
+       {{"10", "a"}, {"9", "b"}, {"100", "c"}, {"x", "d"}, {"-1", "e"}},
+       1,
+       {{"x", "d"}, {"9", "b"}, {"10", "a"}, {"100", "c"}, {"-1", "e"}}},
+      {SortKind::kSlotNumber,
+       {{"2", "a"}, {"1", "b"}, {"02", "c"}},
+       1,
+       {{"1", "b"}, {"2", "a"}, {"02", "c"}}},
+      {SortKind::kSlotNumber,
+       {{"-1", "a"}, {"-5", "b"}, {" 7", "c"}, {"7z", "d"}},
+       1,
+       {{" 7", "c"}, {"7z", "d"}, {"-5", "b"}, {"-1", "a"}}},
+      {SortKind::kValue,
+       {{"a", "pear"}, {"b", "Apple"}, {"c", "apple"}},
+       1,
+       {{"c", "apple"}, {"b", "Apple"}, {"a", "pear"}}},
+      {SortKind::kValue,
+       {{"a", "x"}, {"b", "_"}, {"c", "X"}, {"d", "x"}},
+       1,
+       {{"b", "_"}, {"d", "x"}, {"c", "X"}, {"a", "x"}}},
+      {SortKind::kValueNumber,
+       {{"a", "3"}, {"b", "1.5"}, {"c", "1"}},
+       1,
+       {{"b", "1.5"}, {"c", "1"}, {"a", "3"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::PrintToString(k.pairs));
+    CzoStrListPair c;
+    AppendAll(c, k.pairs);
+    EXPECT_EQ(RunSort(c, k.kind), k.answer);
+    EXPECT_EQ(Pairs(c), k.sorted);
+    ExpectConsistent(c);
+  }
+}
+
+TEST_F(StrListPair, SlotSortsClearDataWordsValueSortsKeepTheValues) {
+  for (SortKind kind :
+       {SortKind::kSlot, SortKind::kSlotNumber, SortKind::kValue, SortKind::kValueNumber}) {
+    CStrList slots, values;
+    slots.Append("s", 11);
+    values.Append("v", 22);
+    slots.Append("t", 33);
+    values.Append("w", 44);
+    CzoStrListPair c(slots, values);
+    ASSERT_EQ(c.SetValue("s", "v", 42), 1);
+    ASSERT_EQ(RunSort(c, kind), 1);
+    const bool keeps = kind == SortKind::kValue || kind == SortKind::kValueNumber;
+    unsigned long d = 7;
+    c.GetValue("s", &d);
+    EXPECT_EQ(d, keeps ? 42u : 0u);
+    c.GetValue("t", &d);
+    EXPECT_EQ(d, keeps ? 44u : 0u);
+    EXPECT_EQ(c.GetDataAt(0) + c.GetDataAt(1), 0u);
+  }
+}
+
+// After the indexed pair of a repeated slot is deleted, the remaining pair has no entry: the
+// slot sort refuses (fewer entries than slots), the others give it one again.
+TEST_F(StrListPair, SortsAfterARepeatedSlotLostItsEntry) {
+  for (SortKind kind :
+       {SortKind::kSlot, SortKind::kSlotNumber, SortKind::kValue, SortKind::kValueNumber}) {
+    CzoStrListPair c;
+    AppendAll(c, {{"9", "20"}, {"5", "10"}, {"9", "30"}});
+    ASSERT_EQ(c.DeleteSlot("9"), 1);
+    ASSERT_EQ(c.IsMember("9"), 0);
+    const bool refused = kind == SortKind::kSlot;
+    EXPECT_EQ(RunSort(c, kind), refused ? 0 : 1);
+    EXPECT_EQ(Pairs(c), refused ? (PairList{{"9", "20"}, {"5", "10"}})
+                                : (PairList{{"5", "10"}, {"9", "20"}}));
+    EXPECT_EQ(c.IsMember("9"), refused ? 0 : 1);
+    ExpectConsistent(c, {}, !refused);
+  }
+}
+
+TEST_F(StrListPair, SortsOfAnEmptyContainerSucceed) {
+  CzoStrListPair c;
+  for (SortKind kind :
+       {SortKind::kSlot, SortKind::kSlotNumber, SortKind::kValue, SortKind::kValueNumber}) {
+    EXPECT_EQ(RunSort(c, kind), 1);
+    EXPECT_EQ(c.GetLength(), 0u);
+  }
+}
+
+// Generated containers sorted four ways and compared with the slow insertion model: order,
+// data words and where every name leads. Values repeat; slot texts repeat in the numeric slot
+// sort (the only one that accepts repeats and whose data words are all known afterwards) and
+// are made distinct by a "#" suffix, which leaves their number alone, in the others.
+TEST_F(StrListPair, SortsMatchTheInsertionModelOnGeneratedContainers) {
+  std::mt19937 random(7);
+  const std::vector<std::string> words = {"a",   "A",  "b",  "_", "10", "9",  "-3",
+                                          "010", " 4", "x1", "B", "",   "ab", "4"};
+  for (int round = 0; round < 120; ++round) {
+    const SortKind kind = static_cast<SortKind>(round % 4);
+    CStrList slots, values;
+    const int n = static_cast<int>(random() % 30);
+    for (int i = 0; i < n; ++i) {
+      std::string slot = words[random() % words.size()];
+      if (kind != SortKind::kSlotNumber) slot += "#" + std::to_string(i);
+      slots.Append(slot.c_str(), random() % 5);
+      values.Append(words[random() % words.size()].c_str(), random() % 5);
+    }
+    CzoStrListPair c(slots, values);
+    const Snapshot before = Snap(c);
+    const Snapshot expected = ModelSort(before, kind);
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(RunSort(c, kind), 1);
+    EXPECT_EQ(Snap(c), expected);
+    ExpectConsistent(c);
+    if (kind == SortKind::kSlotNumber || kind == SortKind::kValueNumber) {
+      // The numerically sorted string list, fed the keys with their old positions, gives the
+      // same order.
+      CSortedIntegerStrList ordering;
+      for (int i = 0; i < n; ++i) {
+        const Row& r = before.rows[static_cast<std::size_t>(i)];
+        ordering.Append((kind == SortKind::kSlotNumber ? r.slot : r.value).c_str(),
+                        static_cast<unsigned long>(i));
+      }
+      for (int j = 0; j < n; ++j) {
+        unsigned long old = 0;
+        ordering.GetTextAt(j, &old);
+        const Row& sorted = expected.rows[static_cast<std::size_t>(j)];
+        EXPECT_EQ(sorted.slot + "=" + sorted.value,
+                  before.rows[old].slot + "=" + before.rows[old].value);
+      }
+    }
+  }
+}
+
+// ---- slot lists and bulk loading ----
+
+TEST_F(StrListPair, GetSlotsJoinsIntoAStringOrABuffer) {
+  CzoStrListPair c;
+  AppendAll(c, {{"a", "1"}, {"b", "2"}});
+  CzoString text("old");
+  EXPECT_EQ(c.GetSlots(text, ","), 1);
+  EXPECT_STREQ(text.Text(), "a,b");
+  EXPECT_EQ(c.GetSlots(text, nullptr), 0);
+  EXPECT_STREQ(text.Text(), "");
+
+  CzoStrListPair d;
+  AppendAll(d, {{"ab", "1"}, {"cd", "2"}});
+  char buffer[8];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(d.GetSlots(buffer, 3, ","), 1);
+  EXPECT_STREQ(buffer, "ab");
+  EXPECT_EQ(buffer[3], '#');
+  EXPECT_EQ(d.GetSlots(buffer, 8, "::"), 1);
+  EXPECT_STREQ(buffer, "ab::cd");
+  std::memset(buffer, '#', sizeof buffer);
+  for (int size : {0, -1}) EXPECT_EQ(d.GetSlots(buffer, size, ","), 0);
+  EXPECT_EQ(d.GetSlots(buffer, 8, nullptr), 0);
+  EXPECT_EQ(d.GetSlots(nullptr, 8, ","), 0);
+  EXPECT_EQ(buffer[0], '#');
+
+  CStrList list(true);
+  Fill(list, {"old"});
+  d.SetValue("ab", "x", 5);
+  EXPECT_EQ(d.GetSlots(list), 1);
+  EXPECT_EQ(Items(list), (Texts{"ab", "cd"}));
+  EXPECT_TRUE(list.QuickLookup());
+}
+
+TEST_F(StrListPair, GetSlotsPutsNoDelimiterBeforeLeadingEmptySlots) {
+  CStrList slots, values;
+  Fill(slots, {"", "", "x", "", "y"});
+  Fill(values, {"1", "2", "3", "4", "5"});
+  CzoStrListPair c(slots, values);
+  CzoString text;
+  EXPECT_EQ(c.GetSlots(text, ","), 1);
+  EXPECT_STREQ(text.Text(), "x,,y");
+}
+
+TEST_F(StrListPair, FindSlotsCollectsSlotsOfAValueIgnoringCase) {
+  CzoStrListPair c;
+  AppendAll(c, {{"a", "red"}, {"b", "Red"}, {"c", "blue"}});
+  CStrList list;
+  Fill(list, {"kept"});
+  EXPECT_EQ(c.FindSlots("RED", list), 1);
+  EXPECT_EQ(Items(list), (Texts{"kept", "a", "b"}));
+  EXPECT_EQ(c.FindSlots("green", list), 0);
+  EXPECT_EQ(c.FindSlots(nullptr, list), 0);
+  EXPECT_EQ(Items(list), (Texts{"kept", "a", "b"}));
+}
+
+TEST_F(StrListPair, AddSlotsSkipsBlankItemsAndEmptiesPresentValues) {
+  CzoStrListPair c;
+  ASSERT_EQ(c.SetValue("x", "5", 9), 1);
+  CStrList list;
+  Fill(list, {"x", "   ", "", "y"});
+  EXPECT_EQ(c.AddSlots(list), 1);
+  unsigned long d = 1;
+  EXPECT_STREQ(c.GetValue("x", &d), "");
+  EXPECT_EQ(d, 0u);
+  EXPECT_EQ(Pairs(c), (PairList{{"x", ""}, {"y", ""}}));
+
+  CStrList blanks, none;
+  Fill(blanks, {" ", "", "  "});
+  EXPECT_EQ(c.AddSlots(blanks), 0);
+  EXPECT_EQ(c.AddSlots(none), 0);
+  EXPECT_EQ(c.GetLength(), 2u);
+  ExpectConsistent(c);
+}
+
+TEST_F(StrListPair, DeleteSlotsAnswersForTheLastName) {
+  struct Case {
+    const char* text;
+    int answer;
+    PairList left;
+  } cases[] = {
+      {"a\nzz", 0, {{"b", "2"}}},
+      {"zz\nb", 1, {{"a", "1"}}},
+      {"b\na\n", 1, {}},
+      {"\na", 1, {{"b", "2"}}},
+      {"a\n\n", 0, {{"b", "2"}}},
+      {"", 0, {{"a", "1"}, {"b", "2"}}},
+      {"A\nB", 0, {{"a", "1"}, {"b", "2"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(k.text)));
+    CzoStrListPair c;
+    AppendAll(c, {{"a", "1"}, {"b", "2"}});
+    EXPECT_EQ(c.DeleteSlots(k.text), k.answer);
+    EXPECT_EQ(Pairs(c), k.left);
+    ExpectConsistent(c, {"a", "b"});
+  }
+  CzoStrListPair c;
+  AppendAll(c, {{"a", "1"}});
+  EXPECT_EQ(c.DeleteSlots(static_cast<const char*>(nullptr)), 0);
+  CStrList names, empty;
+  Fill(names, {"a", "q"});
+  EXPECT_EQ(c.DeleteSlots(empty), 0);
+  EXPECT_EQ(c.DeleteSlots(names), 0);
+  EXPECT_EQ(c.GetLength(), 0u);
+}
+
+TEST_F(StrListPair, LoadAndUnloadAllSlots) {
+  CzoStrListPair c;
+  AppendAll(c, {{"b", "7"}});
+  CStrList slots, values;
+  Fill(slots, {"old"});
+  EXPECT_EQ(c.LoadAllSlots(slots, values), 1);
+  EXPECT_EQ(Items(slots), (Texts{"b"}));
+  EXPECT_EQ(Items(values), (Texts{"7"}));
+  EXPECT_EQ(Pairs(c), (PairList{{"b", "7"}}));
+
+  CStrList s2, v2;
+  Fill(s2, {"a", "b"});
+  v2.Append("1", 4);
+  EXPECT_EQ(c.UnLoadAllSlots(s2, v2, 0), 1);
+  EXPECT_EQ(Pairs(c), (PairList{{"b", ""}, {"a", "1"}}));
+  unsigned long d = 9;
+  c.GetValue("a", &d);
+  EXPECT_EQ(d, 0u);
+
+  CStrList s3, v3;
+  s3.Append("a", 5);
+  s3.Append("a", 6);
+  v3.Append("1", 7);
+  v3.Append("2", 8);
+  c.SetDelimiters("=", "\n");
+  EXPECT_EQ(c.UnLoadAllSlots(s3, v3, 1), 1);
+  EXPECT_EQ(Pairs(c), (PairList{{"a", "1"}, {"a", "2"}}));
+  EXPECT_STREQ(c.GetValue("a", &d), "2");
+  EXPECT_EQ(d, 8u);
+  EXPECT_EQ(c.GetDataAt(0), 5u);
+  EXPECT_EQ(c.IsMember("b"), 0);
+  EXPECT_STREQ(c.RowDelimiter(), "\n");
+  ExpectConsistent(c, {"b"});
+  EXPECT_EQ(Items(s3), (Texts{"a", "a"}));
+
+  EXPECT_EQ(c.UnLoadAllSlots(nullptr, &v3, 1), 0);
+  EXPECT_EQ(c.UnLoadAllSlots(&s3, nullptr, 0), 0);
+  EXPECT_EQ(c.GetLength(), 2u);
+  EXPECT_EQ(c.UnLoadAllSlots(&s2, &v2, 1), 1);
+  EXPECT_EQ(Pairs(c), (PairList{{"a", "1"}, {"b", "<none>"}}));
+}
+
+// ---- heap exhaustion ----
+
+enum class OnFailure { kUnchanged, kEmptied, kAnyConsistent };
+
+// Runs `op` on a container that `setup` filled on a healthy heap, first on a healthy heap for
+// the expected result, then with the nth allocation of `op` refused (once, and from then on),
+// for every n until `op` runs without a refusal. Each run ends either with the expected
+// result or with the answer 0 and the state `onFailure` names; the container is consistent
+// and is destroyed without a leak.
+template <class Setup, class Op>
+void SweepOperation(Setup setup, Op op, OnFailure onFailure, const Texts& absent = {},
+                    bool allIndexed = true) {
+  Snapshot expected;
+  int expectedAnswer;
+  {
+    CzoStrListPair c;
+    setup(c);
+    expectedAnswer = op(c);
+    expected = Snap(c);
+  }
+  for (bool sticky : {false, true}) {
+    ztest::SweepAllocationFailures(
+        [&](unsigned long nth) {
+          zolista_heap_fail(0, 0);
+          CzoStrListPair c;
+          setup(c);
+          const Snapshot before = Snap(c);
+          zolista_heap_fail(nth, sticky ? 1 : 0);
+          int answer;
+          {
+            ztest::CaptureOutput quiet;  // the list's own check reports
+            answer = op(c);
+          }
+          const bool refused = zolista_heap_failures() > 0;
+          SCOPED_TRACE("allocation " + std::to_string(nth) + (sticky ? " on" : ""));
+          const Snapshot after = Snap(c);
+          if (answer == expectedAnswer && after == expected)
+            return ExpectConsistent(c, absent, allIndexed);
+          EXPECT_TRUE(refused) << "differs from the healthy run although nothing was refused";
+          EXPECT_EQ(answer, 0);
+          if (onFailure == OnFailure::kUnchanged) {
+            EXPECT_EQ(after, before);
+          } else if (onFailure == OnFailure::kEmptied) {
+            EXPECT_TRUE(after.rows.empty());
+          }
+          ExpectConsistent(c, absent, allIndexed);
+        },
+        sticky);
+  }
+}
+
+void Sample(CzoStrListPair& c) {
+  c.SetDelimiters("=", "\n");
+  for (const char* s : {"pear", "Apple", "10", "apple", "-2", "kiwi_long_slot_name_here"})
+    c.Append(s, (std::string(s) + " value, long enough to leave the small-string buffer").c_str(),
+             3);
+}
+
+TEST_F(StrListPair, SinglePairOperationsSurviveHeapExhaustion) {
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) { return c.SetValue("new slot, long name to allocate", "v", 1); },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample, [](CzoStrListPair& c) { return c.SetValue("pear", "replaced value text", 2); },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample, [](CzoStrListPair& c) { return c.Append("pear", "again", 2); },
+      OnFailure::kUnchanged);
+  SweepOperation(Sample, [](CzoStrListPair& c) { return c.DeleteSlot("10"); },
+                 OnFailure::kUnchanged, {"10"});
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoString value;
+        return c.GetValue("Apple", value, nullptr);
+      },
+      OnFailure::kUnchanged);
+}
+
+// A whole session, the container's own construction included, with the nth allocation
+// refused (once, then from there on): every step answers as it can, the container stays
+// consistent and nothing leaks.
+TEST_F(StrListPair, AWholeSessionSurvivesHeapExhaustion) {
+  for (bool sticky : {false, true}) {
+    ztest::SweepAllocationFailures(
+        [](unsigned long) {
+          ztest::CaptureOutput quiet;  // the lists' own check reports
+          CzoStrListPair c;
+          c.SetDelimiters("=", "\n");
+          c.AddTextBlob("b=2\na=1\nc=3\nlong slot name past the small buffer=4");
+          c.SetValue("a", "one, a value long enough to need a block of its own", 7);
+          c.AddTextBlobWithWorkaround("d=\nB=5\n__$$_SLOT_x_FACET__=p=q");
+          c.SortByValue();
+          c.Sort();
+          CzoStrListPair copy(c);
+          ExpectConsistent(copy);
+          c.DeleteSlot("b");
+          CzoString blob;
+          c.GetTextBlob(blob);
+          ExpectConsistent(c, {"b"});
+        },
+        sticky);
+  }
+}
+
+TEST_F(StrListPair, DelimitersSurviveHeapExhaustion) {
+  const char* column = ":= a long column delimiter text";
+  ztest::SweepAllocationFailures([column](unsigned long nth) {
+    zolista_heap_fail(0, 0);
+    CzoStrListPair c;
+    c.SetDelimiters("=", "\n");
+    zolista_heap_fail(nth, 0);
+    c.SetDelimiters(column, c.RowDelimiter());
+    // Each delimiter is the old text or the new one; at worst unset, never garbage.
+    const char* now = c.ColumnDelimiter();
+    EXPECT_TRUE(now == nullptr || std::strcmp(now, "=") == 0 || std::strcmp(now, column) == 0);
+    EXPECT_TRUE(c.RowDelimiter() == nullptr || std::strcmp(c.RowDelimiter(), "\n") == 0);
+  });
+}
+
+// A copy made under heap exhaustion is consistent and holds either all the pairs or none.
+void ExpectWholeOrEmpty(CzoStrListPair& copy, CzoStrListPair& source) {
+  ExpectConsistent(copy, {"x"});
+  if (copy.GetLength() != 0) {
+    EXPECT_EQ(Snap(copy), Snap(source));
+  }
+}
+
+TEST_F(StrListPair, CopiesSurviveHeapExhaustion) {
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoStrListPair copy(c);
+        ExpectWholeOrEmpty(copy, c);
+        return 1;
+      },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoStrListPair target;
+        target.Append("x", "y", 0);
+        target = c;
+        ExpectWholeOrEmpty(target, c);
+        return 1;
+      },
+      OnFailure::kUnchanged);
+  CzoStrListPair source;
+  Sample(source);
+  CStrList slots, values;
+  ASSERT_EQ(source.LoadAllSlots(slots, values), 1);
+  SweepOperation([](CzoStrListPair&) {},
+                 [&](CzoStrListPair&) {
+                   CzoStrListPair made(slots, values);
+                   ExpectWholeOrEmpty(made, source);
+                   return 1;
+                 },
+                 OnFailure::kUnchanged);
+  SweepOperation(
+      Sample, [&](CzoStrListPair& c) { return c.UnLoadAllSlots(slots, values, 1); },
+      OnFailure::kEmptied);
+  CStrList more, moreValues;
+  Fill(more, {"pear", "fresh slot with a long name", "10", "another new slot name here"});
+  Fill(moreValues, {"a long replacement value text", "v"});
+  SweepOperation(
+      Sample, [&](CzoStrListPair& c) { return c.UnLoadAllSlots(more, moreValues, 0); },
+      OnFailure::kAnyConsistent);
+  SweepOperation(
+      Sample, [&](CzoStrListPair& c) { return c.AddSlots(more); }, OnFailure::kAnyConsistent);
+}
+
+TEST_F(StrListPair, TextBlobOperationsSurviveHeapExhaustion) {
+  const char* blob = "alpha=1\nbeta=two=2\ngamma\n__$$_SLOT_g_FACET__=a=b\nalpha=\ndelta=4";
+  SweepOperation(
+      Sample, [blob](CzoStrListPair& c) { return c.AddTextBlob(blob); }, OnFailure::kAnyConsistent);
+  SweepOperation(
+      Sample, [blob](CzoStrListPair& c) { return c.AddTextBlobWithWorkaround(blob); },
+      OnFailure::kAnyConsistent);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoString text;
+        char buffer[64];
+        return c.GetTextBlob(text) && c.GetTextBlob(buffer, sizeof buffer) ? 1 : 0;
+      },
+      OnFailure::kUnchanged);
+}
+
+TEST_F(StrListPair, SortsSurviveHeapExhaustion) {
+  for (SortKind kind :
+       {SortKind::kSlot, SortKind::kSlotNumber, SortKind::kValue, SortKind::kValueNumber})
+    SweepOperation(
+        Sample, [kind](CzoStrListPair& c) { return RunSort(c, kind); }, OnFailure::kUnchanged);
+}
+
+TEST_F(StrListPair, BulkOperationsSurviveHeapExhaustion) {
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CzoString text;
+        char buffer[16];
+        return c.GetSlots(text, ", ") && c.GetSlots(buffer, 16, ";") ? 1 : 0;
+      },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CStrList list;
+        return c.FindSlots("APPLE value, long enough to leave the small-string buffer", list);
+      },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) {
+        CStrList slots, values;
+        return c.LoadAllSlots(slots, values) && c.GetSlots(slots) ? 1 : 0;
+      },
+      OnFailure::kUnchanged);
+  SweepOperation(
+      Sample,
+      [](CzoStrListPair& c) { return c.DeleteSlots("pear\nnone\n-2\nkiwi_long_slot_name_here"); },
+      OnFailure::kUnchanged, {"pear", "-2", "kiwi_long_slot_name_here"});
+}
+
+}  // namespace

@@ -5,12 +5,45 @@
 #include "hostutil.h"
 #include "zolista/idlist.h"
 #include "zolista/strlist.h"
+#include "zolista/strlistpair.h"
 #include "zolista/zolista.h"
 #include "zolista/zostring.h"
 
 namespace {
 
 void Heading(const char* title) { std::printf("\n%s\n", title); }
+
+// The typical request: a host reads named values from a text, looks one up, writes them back.
+void ShowTypicalRequest() {
+  Heading("Slot/value container (CzoStrListPair): the typical request");
+  CzoStrListPair pairs;
+  pairs.SetRowDelimiter("\n");
+  pairs.SetColumnDelimiter("=");
+  int read = pairs.AddTextBlob("Width=10\nUnit=mm");
+  std::printf("  read \"Width=10\\nUnit=mm\": answer %d, %lu pairs\n", read, pairs.GetLength());
+
+  unsigned long data = 99;
+  const char* unit = pairs.GetValue("Unit", &data);
+  std::printf("  GetValue(\"Unit\") = \"%s\", data word %lu\n", unit, data);
+  std::printf("  GetValue(\"unit\") = %s (slot names match exactly)\n",
+              pairs.GetValue("unit", &data) ? "found" : "null");
+
+  pairs.SetValue("Height", "25", 7);
+  pairs.SetValue("Width", "12", 3);
+  pairs.Sort();
+  hostutil_reset();
+  CzoString blob;
+  pairs.GetTextBlob(blob);
+  std::printf("  after SetValue and Sort, the blob is:\n");
+  for (const char* line = blob.Text(); line && *line;) {
+    const char* end = line;
+    while (*end && *end != '\n') ++end;
+    std::printf("    %.*s\n", static_cast<int>(end - line), line);
+    line = *end ? end + 1 : end;
+  }
+  std::printf("  (%lu appends, each timed by the host)\n",
+              hostutil_timer_count("String", "appendString"));
+}
 
 void ShowStringLists() {
   Heading("String lists (CStrList): owned copies, compared ignoring case");
@@ -112,6 +145,7 @@ void ShowHandles() {
 int main() {
   std::printf("zolista example host\n");
   std::printf("====================\n");
+  ShowTypicalRequest();
   ShowStringLists();
   ShowIdentifiers();
   ShowString();

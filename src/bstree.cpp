@@ -222,18 +222,19 @@ void CBSTree::DeleteNode(CTreeNode* n) {
   CTreeNode* gone;  // the record released
   if (n->m_left == 0 || n->m_right == 0) {
     gone = n->m_left ? n->m_left : n->m_right;
-    DeleteItem(n->m_item);
     if (gone) {  // one child: n takes it over, with its children
+      DeleteItem(n->m_item);
       n->m_item = gone->m_item;
       n->m_data = gone->m_data;
       n->m_left = gone->m_left;
       n->m_right = gone->m_right;
       if (n->m_left) n->m_left->m_parent = n;
       if (n->m_right) n->m_right->m_parent = n;
-    } else {  // a leaf: unlinked from its parent
+    } else {  // a leaf: unlinked from its parent, then its item released
       gone = n;
       CTreeNode* p = n->m_parent;
       (p == 0 ? m_pRoot : p->m_left == n ? p->m_left : p->m_right) = 0;
+      DeleteItem(n->m_item);
     }
   } else {  // two children: n takes its in-order successor's item
     gone = extreme(n->m_right, true);
@@ -250,7 +251,8 @@ void CBSTree::DeleteNode(CTreeNode* n) {
 
 void CBSTree::DeleteAll() {
   deleteAll(m_pRoot);
-  Init();
+  m_pRoot = 0;
+  m_nodes = 0;
 }
 
 void CBSTree::deleteAll(CTreeNode* n) {

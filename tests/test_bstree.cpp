@@ -41,7 +41,10 @@ class IntTree final : public CBSTree {
     return item;
   }
   void DeleteItem(void* item) override {
-    if (log) deleted.push_back(item);
+    if (!log) return;
+    deleted.push_back(item);
+    CTreeNode* holder = Search(keyOf(item));
+    stillHeld.push_back(holder && holder->Item() == item);
   }
   int CompareKey(const void* a, const void* b) const override {
     std::uintptr_t x = reinterpret_cast<std::uintptr_t>(a);
@@ -55,6 +58,7 @@ class IntTree final : public CBSTree {
   bool log = true;
   std::vector<unsigned long> copied;  // keys, in the order CopyItem was called
   std::vector<void*> deleted;         // items, in the order DeleteItem was called
+  std::vector<bool> stillHeld;        // whether the tree still reached each one meanwhile
 };
 
 IntTree* Build(IntTree& tree, const std::vector<unsigned long>& keys) {
@@ -248,7 +252,9 @@ TEST(Tree, DeleteNodeByTheChildrenOfTheNode) {
     std::vector<unsigned long> keys;
     unsigned long removed;
     const char* shape;
-    bool keepsPlace;  // the node removed from keeps its place and holds another item
+    // The node removed from keeps its place and holds another item; its old item is
+    // released while it still holds it. A leaf is unlinked before its item is released.
+    bool keepsPlace;
   } cases[] = {
       {"left child only, taking its subtrees", {6, 4, 2, 1, 3}, 4, "(((1)2(3))6)", true},
       {"left child only, a chain", {5, 3, 2, 1}, 3, "(((1)2)5)", true},
@@ -272,6 +278,7 @@ TEST(Tree, DeleteNodeByTheChildrenOfTheNode) {
     EXPECT_TRUE(Valid(tree));
     EXPECT_EQ(tree.Nodes(), c.keys.size() - 1);
     EXPECT_EQ(tree.deleted, std::vector<void*>{It(c.removed)});
+    EXPECT_EQ(tree.stillHeld, std::vector<bool>{c.keepsPlace});
     EXPECT_EQ(tree.Search(Key(c.removed)), nullptr);
     for (unsigned long k : c.keys)
       if (k != c.removed) {
@@ -299,10 +306,12 @@ TEST(Tree, DeleteAllReleasesItemsInPostOrder) {
   ztest::HeapScope scope;
   IntTree tree;
   Build(tree, {4, 2, 6, 1, 3, 7});
+  tree.GetRank(5);
   tree.DeleteAll();
   EXPECT_EQ(tree.deleted, (std::vector<void*>{It(1), It(3), It(2), It(7), It(6), It(4)}));
   EXPECT_EQ(tree.Root(), nullptr);
   EXPECT_EQ(tree.Nodes(), 0u);
+  EXPECT_EQ(tree.RankTarget(), 5u);  // only the root and the count are reset
   Build(tree, {2});
   EXPECT_TRUE(Valid(tree));
 }

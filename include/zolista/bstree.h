@@ -123,11 +123,13 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   CTreeNode* Search(const void* key) const;
   // Removes n's item (null: nothing). With one child, n takes that child's item, data and
   // links and the child's record is released; with two, n takes its in-order successor's
-  // item and data and the successor's record is released; a leaf is unlinked and released.
+  // item and data and the successor's record is released; a leaf is unlinked, then its
+  // item and record are released.
   // A node pointer that named the removed item may afterwards hold another item, and one
   // that named the moved record is invalid. Costs the depth.
   void DeleteNode(CTreeNode* n);
-  // Releases every item (post-order) and node; root null, count 0. Linear.
+  // Releases every item (post-order) and node; root null, count 0 (the rank fields are
+  // kept). Linear.
   void DeleteAll();
   // The node of the k-th smallest key, from 1; null when k is 0 or above Nodes(). Walks
   // from the nearer end, so costs the distance of k from that end; sets the rank fields.

@@ -730,14 +730,27 @@ TEST(SortedList, RandomSequencesKeepOrderAndMembershipExact) {
   }
 }
 
-TEST(SortedList, TrimRightKeepsTheOrderOfStringsOfOneNumber) {
+// A trimmed string goes back behind the other strings of its number, so the walk must reach
+// every string that was there before, however the replacements landed.
+TEST(SortedList, TrimRightTrimsEveryStringAndKeepsTheOrderOfStringsOfOneNumber) {
+  struct Case {
+    Items added, trimmed;
+    std::vector<unsigned long> data;
+  };
+  const Case cases[] = {
+      {{"5 ", "5x ", "7", "1\t"}, {"1", "5", "5x", "7"}, {103, 100, 101, 102}},
+      {{"5 ", "5x ", "7 "}, {"5", "5x", "7"}, {100, 101, 102}},
+      {{"3 ", "3 ", "3 ", "4 "}, {"3", "3", "3", "4"}, {100, 101, 102, 103}},
+  };
   ztest::HeapScope heap;
-  CSortedIntegerStrList list;
-  Fill(list, {"5 ", "5x ", "7", "1\t"});
-  list.TrimRight();
-  EXPECT_EQ(ItemsOf(list), (Items{"1", "5", "5x", "7"}));
-  EXPECT_EQ(DataOf(list), (std::vector<unsigned long>{103, 100, 101, 102}));
-  EXPECT_EQ(list.IsMember("5"), 1);
+  for (const Case& c : cases) {
+    CSortedIntegerStrList list;
+    Fill(list, c.added);
+    list.TrimRight();
+    EXPECT_EQ(ItemsOf(list), c.trimmed);
+    EXPECT_EQ(DataOf(list), c.data);
+    EXPECT_EQ(list.IsMember(c.trimmed.back().c_str()), 1);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

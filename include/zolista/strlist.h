@@ -143,9 +143,11 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   // Removes trailing white space (isspace) from every item, keeping places and data words: an
   // item that changes, or is empty, is replaced as SetAt replaces it (a new node through the
   // virtual Insert before the old one, then the old one through the virtual Remove); the others
-  // keep their nodes. Walks the nodes, so it stays linear although each replacement empties
-  // the last-access cache. When the heap runs out it stops there; the items not reached keep
-  // their text.
+  // keep their nodes. Visits each node present at the call once, front to back, from a
+  // snapshot of one pointer per node: linear although each replacement empties the
+  // last-access cache, and exact wherever a derived Insert places the replacement. When the
+  // heap runs out it stops there (before the first item when the snapshot cannot be had); the
+  // items not reached keep their text.
   void TrimRight();
   // Does nothing.
   void DisplayList(char* title);

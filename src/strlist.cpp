@@ -134,6 +134,7 @@ void CStrList::DeleteItem(void* item) {
 }
 
 int CStrList::CompareItem(const void* a, const void* b) {
+  if (a == 0 || b == 0) return (a != 0) - (b != 0);
   return zl::stricmp(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
@@ -185,6 +186,7 @@ int CStrList::Delete(char* text) {
 }
 
 void CStrList::AddSortedAsNumber(void* item, unsigned long data) {
+  if (item == 0) return;
   CListNode* node = First();
   while (node != Last() && CompareItemAsNumber(node->Item(), item) == -1) node = node->Next();
   Insert(node, item, data);
@@ -373,6 +375,7 @@ bool CSortedIntegerStrList::buildIndex() {
 }
 
 void CSortedIntegerStrList::AddSortedAsNumber(void* string, unsigned long data) {
+  if (string == 0) return;
   std::uint32_t number = zl::atol32(static_cast<const char*>(string));
   NumberIndex::iterator it;
   try {

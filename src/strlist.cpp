@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "ascii.h"
 #include "heap.h"
@@ -133,6 +134,7 @@ void CStrList::DeleteItem(void* item) {
 }
 
 int CStrList::CompareItem(const void* a, const void* b) {
+  if (a == 0 || b == 0) return (a != 0) - (b != 0);
   return zl::stricmp(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
@@ -184,6 +186,7 @@ int CStrList::Delete(char* text) {
 }
 
 void CStrList::AddSortedAsNumber(void* item, unsigned long data) {
+  if (item == 0) return;
   CListNode* node = First();
   while (node != Last() && CompareItemAsNumber(node->Item(), item) == -1) node = node->Next();
   Insert(node, item, data);
@@ -305,30 +308,34 @@ long CStrList::GetTextIndex(const char* text) {
   return -1;
 }
 
-// Walks the nodes rather than the indexes: a replacement empties the last-access cache, so an
-// index loop would walk from the front again after each one. Each replacement is SetAt's:
-// the new string through the virtual Insert before the node, then the node through the
-// virtual Remove.
+// Walks a snapshot of the nodes rather than the indexes or the links: a replacement empties
+// the last-access cache, so an index loop would walk from the front again after each one, and
+// a replacement need not land just before the node it replaces (a sorted list places it by
+// number, perhaps among the nodes still to be visited), so a walk along the links could meet
+// it in place of a string still to be trimmed. Each replacement is SetAt's: the new string
+// through the virtual Insert before the node, then the node through the virtual Remove.
 void CStrList::TrimRight() {
-  unsigned long length = GetLength();
-  CListNode* node = GetFirst();
-  for (unsigned long i = 0; i < length && node != 0; ++i) {
-    CListNode* next = GetNext(node);
+  std::vector<CListNode*, zolista::HeapAllocator<CListNode*>> nodes;
+  try {
+    nodes.reserve(GetLength());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) nodes.push_back(n);
+  for (CListNode* node : nodes) {
     const char* item = text_of(node);
     std::size_t full = std::strlen(item), kept = full;
     while (kept > 0 && std::isspace(static_cast<unsigned char>(item[kept - 1]))) --kept;
-    if (full == 0 || kept != full) {
-      char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
-      if (trimmed == 0) return;
-      std::memcpy(trimmed, item, kept);
-      trimmed[kept] = 0;
-      unsigned long before = GetLength();
-      Insert(node, trimmed, node->Data());
-      zl::heap_free(trimmed);
-      if (GetLength() == before) return;
-      Remove(node);
-    }
-    node = next;
+    if (full != 0 && kept == full) continue;
+    char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
+    if (trimmed == 0) return;
+    std::memcpy(trimmed, item, kept);
+    trimmed[kept] = 0;
+    unsigned long before = GetLength();
+    Insert(node, trimmed, node->Data());
+    zl::heap_free(trimmed);
+    if (GetLength() == before) return;
+    Remove(node);
   }
 }
 
@@ -368,6 +375,7 @@ bool CSortedIntegerStrList::buildIndex() {
 }
 
 void CSortedIntegerStrList::AddSortedAsNumber(void* string, unsigned long data) {
+  if (string == 0) return;
   std::uint32_t number = zl::atol32(static_cast<const char*>(string));
   NumberIndex::iterator it;
   try {

@@ -237,6 +237,30 @@ TEST(StrList, InsertBeforeNullIsReportedAndAddsNothing) {
   EXPECT_EQ(list.Keys(), 0u);
 }
 
+// A null item is refused by every insertion path, in both lists: nothing is added, nothing is
+// reported, and the answers that can tell failure do.
+TEST(StrList, EveryInsertionPathRefusesANullItem) {
+  ztest::HeapScope heap;
+  CStrList plain(true);
+  CSortedIntegerStrList sorted;
+  for (CStrList* list : {&plain, static_cast<CStrList*>(&sorted)}) {
+    Fill(*list, {"1", "2"});
+    ztest::CaptureOutput capture;
+    list->Append(static_cast<const char*>(nullptr), 1);
+    list->CDLList::Append(nullptr, 2);
+    list->Prepend(nullptr, 3);
+    EXPECT_EQ(list->InsertAt(0, nullptr, 4), 0);
+    EXPECT_EQ(list->SetAt(1, nullptr, 5), 0);
+    EXPECT_EQ(list->AddSorted(nullptr, 6), -1);
+    list->AddSortedAsNumber(nullptr, 7);
+    EXPECT_EQ(capture.Stderr(), "");
+    EXPECT_EQ(ItemsOf(*list), (Items{"1", "2"}));
+    EXPECT_EQ(DataOf(*list), (std::vector<unsigned long>{100, 101}));
+  }
+  EXPECT_EQ(sorted.IsMember("1"), 1);
+  EXPECT_EQ(plain.IsMember("2"), 1);
+}
+
 TEST(SortedList, RemovingNullOrTheSentinelIsReportedAndChangesNothing) {
   ztest::HeapScope heap;
   CSortedIntegerStrList list;
@@ -730,14 +754,27 @@ TEST(SortedList, RandomSequencesKeepOrderAndMembershipExact) {
   }
 }
 
-TEST(SortedList, TrimRightKeepsTheOrderOfStringsOfOneNumber) {
+// A trimmed string goes back behind the other strings of its number, so the walk must reach
+// every string that was there before, however the replacements landed.
+TEST(SortedList, TrimRightTrimsEveryStringAndKeepsTheOrderOfStringsOfOneNumber) {
+  struct Case {
+    Items added, trimmed;
+    std::vector<unsigned long> data;
+  };
+  const Case cases[] = {
+      {{"5 ", "5x ", "7", "1\t"}, {"1", "5", "5x", "7"}, {103, 100, 101, 102}},
+      {{"5 ", "5x ", "7 "}, {"5", "5x", "7"}, {100, 101, 102}},
+      {{"3 ", "3 ", "3 ", "4 "}, {"3", "3", "3", "4"}, {100, 101, 102, 103}},
+  };
   ztest::HeapScope heap;
-  CSortedIntegerStrList list;
-  Fill(list, {"5 ", "5x ", "7", "1\t"});
-  list.TrimRight();
-  EXPECT_EQ(ItemsOf(list), (Items{"1", "5", "5x", "7"}));
-  EXPECT_EQ(DataOf(list), (std::vector<unsigned long>{103, 100, 101, 102}));
-  EXPECT_EQ(list.IsMember("5"), 1);
+  for (const Case& c : cases) {
+    CSortedIntegerStrList list;
+    Fill(list, c.added);
+    list.TrimRight();
+    EXPECT_EQ(ItemsOf(list), c.trimmed);
+    EXPECT_EQ(DataOf(list), c.data);
+    EXPECT_EQ(list.IsMember(c.trimmed.back().c_str()), 1);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

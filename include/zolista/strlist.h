@@ -18,7 +18,9 @@
 // Failure. Nothing throws and nothing is reported. An insertion whose string block, set entry
 // or node cannot be had adds nothing and leaks nothing (the list does not grow; callers can
 // tell by GetLength). Operations made of many insertions (copying, assignment, AddTextList,
-// TrimRight) stop at the first that fails; what they leave is said at each.
+// TrimRight) stop at the first that fails; what they leave is said at each. A null item is
+// refused by every insertion path (nothing added, nothing reported), and compares below every
+// string, so searches for it find nothing.
 //
 // Copy constructor and copy assignment are offered (deep copies). One thread at a time:
 // reading operations write the last-access cache.
@@ -70,13 +72,13 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   const CStrList& operator=(CStrList& other);
 
   // A copy of the string on the library heap (strlen + 1 bytes); with quick lookup on, its key
-  // is counted in the set. Null, with nothing kept, when the block or the set entry cannot be
-  // had.
+  // is counted in the set. Null, with nothing kept, for a null item and when the block or the
+  // set entry cannot be had.
   void* CopyItem(const void* item) override;
   // With quick lookup on, the count of the string's key falls by one (the key goes at 0);
   // then the block is released.
   void DeleteItem(void* item) override;
-  // zl::stricmp(a, b): negative, 0 or positive.
+  // zl::stricmp(a, b): negative, 0 or positive; a null item before every string.
   int CompareItem(const void* a, const void* b) override;
   // CopyItem(item), then the base linking before `before`; when the linking fails the copy is
   // released through DeleteItem and nothing is added. Constant (plus one set operation).
@@ -99,7 +101,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   // when `text` is null or no item is equal. Linear.
   int Delete(char* text);
   // Inserts `item` through the virtual Insert before the first item whose number is not
-  // smaller (CompareItemAsNumber), or at the end. Linear.
+  // smaller (CompareItemAsNumber), or at the end; a null item is refused. Linear.
   void AddSortedAsNumber(void* item, unsigned long data);
   // The string at `index` (positional access through the cache), or null; stores the data
   // word in *data when both exist. A negative index answers null.
@@ -143,9 +145,11 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   // Removes trailing white space (isspace) from every item, keeping places and data words: an
   // item that changes, or is empty, is replaced as SetAt replaces it (a new node through the
   // virtual Insert before the old one, then the old one through the virtual Remove); the others
-  // keep their nodes. Walks the nodes, so it stays linear although each replacement empties
-  // the last-access cache. When the heap runs out it stops there; the items not reached keep
-  // their text.
+  // keep their nodes. Visits each node present at the call once, front to back, from a
+  // snapshot of one pointer per node: linear although each replacement empties the
+  // last-access cache, and exact wherever a derived Insert places the replacement. When the
+  // heap runs out it stops there (before the first item when the snapshot cannot be had); the
+  // items not reached keep their text.
   void TrimRight();
   // Does nothing.
   void DisplayList(char* title);
@@ -215,8 +219,8 @@ class ZOLISTA_EXPORT CSortedIntegerStrList : public CStrList {
   CSortedIntegerStrList& operator=(CSortedIntegerStrList& other);
 
   // Inserts a copy of `string` with `data` at its numeric place: after the strings of its
-  // number, before the first string of a greater number. Adds nothing when the heap runs out.
-  // O(log d).
+  // number, before the first string of a greater number. Adds nothing for a null string or
+  // when the heap runs out. O(log d).
   void AddSortedAsNumber(void* string, unsigned long data);
   using CStrList::Append;
   using CStrList::IsMember;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <vector>
@@ -285,7 +286,24 @@ int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimite
   return 0;
 }
 
+namespace {
+// True when `p` points into the zero-terminated text `block` (its terminator included).
+bool points_into(const char* p, const char* block) {
+  if (p == 0 || block == 0) return false;
+  std::less_equal<const char*> le;
+  return le(block, p) && le(p, block + std::strlen(block));
+}
+}  // namespace
+
 int CStrList::GetTextList(CzoString& text, const char* delimiter) {
+  // A delimiter inside the text's own block would be freed when the text is reset: keep a
+  // copy of it first.
+  CzoString own;
+  if (points_into(delimiter, text.Text())) {
+    own = delimiter;
+    delimiter = own.Text();
+    if (delimiter == 0) return 0;
+  }
   text = "";
   if (delimiter == 0) return 0;
   zl::StringAppender appender(text);

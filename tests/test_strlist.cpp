@@ -559,6 +559,12 @@ TEST(TextList, StringJoinSkipsDelimitersBeforeTheFirstTextAndTimesEveryAppend) {
   CzoString text("old");
   EXPECT_EQ(list.GetTextList(text, nullptr), 0);
   EXPECT_STREQ(text.Text(), "");
+
+  // A delimiter taken from the very string being filled is read before the string is reset.
+  Fill(list, {"x", "y", "z"});
+  CzoString own("<->");
+  EXPECT_EQ(list.GetTextList(own, own.Text() + 1), 1);
+  EXPECT_STREQ(own.Text(), "x->y->z");
 }
 
 TEST(TextList, GetTextIndexFindsTheFirstNonEmptyEqualItem) {

@@ -138,9 +138,10 @@ ZOLISTA_EXPORT int list2_delete_slot(void* slots, void* values, const char* slot
 ZOLISTA_EXPORT int list2_dump_slots(const char* path, void* slots, void* values);
 /* Sorts both lists by slot text (case ignored), ascending when ascending is non-zero; not
  * stable. A quicksort on the middle element; every exchange of two slots exchanges the
- * values at the same two positions when values has both (a shorter value list keeps its
- * elements beyond the slots' reach in place). 1 when a sort ran; 0 for a null handle, fewer
- * than two slots, or when the sort's working arrays cannot be allocated (nothing moved).
+ * values at the same two positions when values has both (an exchange with a position the
+ * value list lacks moves no value, and values beyond the last slot stay in place). 1 when a
+ * sort ran; 0 for a null handle, fewer than two slots, or when the sort's working arrays
+ * cannot be allocated (nothing moved).
  * The same handle for both: every exchange undoes itself, the list stays as it is, 1.
  * O(n log n) on average, with recursion of logarithmic depth; no comparison walks a list. */
 ZOLISTA_EXPORT int list2_sort_slots_text(void* slots, void* values, int ascending);

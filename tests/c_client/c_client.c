@@ -111,16 +111,29 @@ static void string_lists(void) {
   list2_delete(list);
 }
 
+/* Walks the entries of the tree built in slot_trees(): each record is read as C reads it,
+ * two consecutive pointers, the slot text and then the value text. */
+struct walk {
+  int visited;
+  int matched;
+};
+
 static void count_entry(const void* record, void* arg) {
-  (void)record;
-  ++*(int*)arg;
+  static const char* const slots[] = {"Height", "WIDTH"};
+  static const char* const values[] = {"20", "12"};
+  const void* const* pair = (const void* const*)record;
+  struct walk* walk = (struct walk*)arg;
+  if (walk->visited < 2 && strcmp((const char*)pair[0], slots[walk->visited]) == 0 &&
+      strcmp((const char*)pair[1], values[walk->visited]) == 0)
+    ++walk->matched;
+  ++walk->visited;
 }
 
 static void slot_trees(void) {
   void* tree = slottree_create();
   void* copy;
   unsigned long data = 0;
-  int visited = 0;
+  struct walk walk = {0, 0};
 
   EXPECT(tree != NULL);
   EXPECT(slottree_empty(tree) == 1 && slottree_member(tree) == 1);
@@ -131,7 +144,8 @@ static void slot_trees(void) {
   EXPECT(slottree_modify_value(tree, "Depth", "5", 4UL) == 0);
   EXPECT(slottree_get_data(tree, "width", &data) == 1 && data == 3UL);
   EXPECT(strcmp(slottree_get_value(tree, "height", &data), "20") == 0 && data == 2UL);
-  EXPECT(slottree_for_each(tree, count_entry, &visited) == 1 && visited == 2);
+  EXPECT(slottree_for_each(tree, count_entry, &walk) == 1 && walk.visited == 2);
+  EXPECT(walk.matched == 2);
   copy = slottree_copy(tree);
   EXPECT(copy != NULL && slottree_delete_slot(copy, "Height") == 1);
   EXPECT(slottree_length(copy) == 1UL && slottree_length(tree) == 2UL);

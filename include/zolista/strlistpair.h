@@ -84,8 +84,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
 
   // Copies both lists (strings and data words), the index, then both delimiters (an unset
   // delimiter of `other` arrives as the empty text). Self-assignment changes nothing. Heap
-  // exhaustion while copying the pairs leaves this container empty (delimiters as they
-  // were).
+  // exhaustion while copying the pairs leaves this container empty; the delimiters are
+  // copied all the same.
   const CzoStrListPair& operator=(CzoStrListPair& other);
   // 1 when the slot lists and then the value lists are equal ignoring case (CStrList's ==);
   // data words, delimiters and indexes are not compared.

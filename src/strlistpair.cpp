@@ -269,8 +269,11 @@ void CzoStrListPair::SetRowDelimiter(const char* text) { setDelimiter(m_rowDelim
 void CzoStrListPair::SetColumnDelimiter(const char* text) { setDelimiter(m_columnDelimiter, text); }
 
 void CzoStrListPair::SetDelimiters(const char* column, const char* row) {
+  // `row` may be the column delimiter's own text (swapping the two), which setting the column
+  // delimiter releases: it is copied first.
+  const CzoString rowText(row != nullptr ? row : "");
   SetColumnDelimiter(column);
-  SetRowDelimiter(row);
+  if (rowText.Text() != nullptr) m_rowDelimiter = rowText;
 }
 
 unsigned long CzoStrListPair::GetLength() { return m_slots.GetLength(); }

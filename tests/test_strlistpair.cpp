@@ -372,6 +372,13 @@ TEST_F(StrListPair, DelimitersAreCopiesAndMaySetFromTheirOwnText) {
   c.SetColumnDelimiter(c.ColumnDelimiter());
   EXPECT_STREQ(c.RowDelimiter(), "\r\n");
   EXPECT_STREQ(c.ColumnDelimiter(), "=");
+  // Swapping: the row text handed in is the column delimiter that the first step replaces.
+  c.SetDelimiters(c.RowDelimiter(), c.ColumnDelimiter());
+  EXPECT_STREQ(c.ColumnDelimiter(), "\r\n");
+  EXPECT_STREQ(c.RowDelimiter(), "=");
+  c.SetDelimiters("::", c.ColumnDelimiter());
+  EXPECT_STREQ(c.ColumnDelimiter(), "::");
+  EXPECT_STREQ(c.RowDelimiter(), "\r\n");
   c.SetDelimiters(nullptr, nullptr);
   ASSERT_NE(c.RowDelimiter(), nullptr);
   EXPECT_STREQ(c.RowDelimiter(), "");

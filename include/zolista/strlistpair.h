@@ -46,7 +46,8 @@
 //  - A sort of a container whose lists differ in length is refused with 0 before anything
 //    changes.
 //  - Buffer sizes below 1 write nothing and answer 0.
-//  - Setting a delimiter from its own current text works (the text is copied first).
+//  - Setting a delimiter from its own or the other delimiter's current text works, a swap
+//    through SetDelimiters included (the texts are copied first).
 //
 // Not copyable by the language's member-wise copy: the copy constructor and operator= below
 // are the library's own deep copies. One thread at a time; even reads write the lists'
@@ -83,8 +84,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
 
   // Copies both lists (strings and data words), the index, then both delimiters (an unset
   // delimiter of `other` arrives as the empty text). Self-assignment changes nothing. Heap
-  // exhaustion while copying the pairs leaves this container empty (delimiters as they
-  // were).
+  // exhaustion while copying the pairs leaves this container empty; the delimiters are
+  // copied all the same.
   const CzoStrListPair& operator=(CzoStrListPair& other);
   // 1 when the slot lists and then the value lists are equal ignoring case (CStrList's ==);
   // data words, delimiters and indexes are not compared.
@@ -97,7 +98,9 @@ class ZOLISTA_EXPORT CzoStrListPair {
   // delimiter as it was, or unset when the final assignment itself fails.
   void SetRowDelimiter(const char* text);
   void SetColumnDelimiter(const char* text);
-  // SetColumnDelimiter(column), then SetRowDelimiter(row).
+  // SetColumnDelimiter(column), then SetRowDelimiter(row). Either text may be one of this
+  // container's delimiters: `row` is copied before the column delimiter changes, so a swap
+  // (SetDelimiters(RowDelimiter(), ColumnDelimiter())) works.
   void SetDelimiters(const char* column, const char* row);
 
   // The length of the slot list.

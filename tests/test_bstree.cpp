@@ -165,6 +165,11 @@ TEST(TreeNode, ConstructsAndAssignsAllFiveFields) {
   EXPECT_EQ(b.Parent(), &b);
   EXPECT_EQ(b.Left(), &b);
   EXPECT_EQ(b.Right(), &a);
+  b.SetItem(It(8));
+  b.SetData(80);
+  EXPECT_EQ(b.Item(), It(8));
+  EXPECT_EQ(b.Data(), 80u);
+  EXPECT_EQ(a.Item(), It(7));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -232,6 +237,13 @@ TEST(Tree, AccessorsReadTheLinksOfANode) {
   EXPECT_EQ(tree.HasLeftChild(root), 1);
   EXPECT_EQ(tree.HasRightChild(root), 0);
   EXPECT_EQ(tree.InspectLabel(two), It(2));
+  tree.Place(It(6), 600);
+  CTreeNode* six = tree.Search(Key(6));
+  EXPECT_EQ(tree.RightChild(root), six);
+  EXPECT_EQ(tree.HasRightChild(root), 1);
+  EXPECT_EQ(tree.HasLeftChild(six), 0);
+  EXPECT_EQ(tree.HasRightChild(six), 0);
+  EXPECT_EQ(tree.LeftChild(six), nullptr);
 }
 
 TEST(Tree, ConstructorWithAnItemMakesTheRoot) {
@@ -503,6 +515,19 @@ TEST(Tree, PlaceWithoutANodeReportsReleasesTheItemAndChangesNothing) {
   });
 }
 
+TEST(Tree, ConstructorWithoutANodeReportsAndLeavesTheItemWithTheCaller) {
+  ztest::SweepAllocationFailures([](unsigned long nth) {
+    ztest::CaptureOutput capture;
+    IntTree tree(It(3), 30);
+    bool refused = nth == 1;
+    EXPECT_EQ(capture.Stderr(), refused ? ztest::Check("pNewnode != 0", ztest::kBstree, 145) : "");
+    EXPECT_EQ(tree.Nodes(), refused ? 0u : 1u);
+    EXPECT_EQ(tree.IsEmpty(), refused ? 1 : 0);
+    EXPECT_TRUE(tree.deleted.empty());
+    EXPECT_TRUE(Valid(tree));
+  });
+}
+
 TEST(Tree, AddOptimizedUnderHeapExhaustionLeavesOutOnlyTheRefusedRanks) {
   IntTree source;
   Build(source, Ascending(20));
@@ -679,6 +704,7 @@ TEST(SlotTree, LookupsReplaceAndDelete) {
   EXPECT_EQ(tree.Replace(S("width"), S("12"), 3), 1);
   EXPECT_STREQ(tree.GetValue(S("Width"), &data), "12");
   EXPECT_EQ(data, 3u);
+  EXPECT_EQ(Entries(tree), "Empty=<null>;Unit=mm;width=12;");  // the name as replaced
 
   EXPECT_EQ(tree.Delete(S("height")), 0);
   EXPECT_EQ(tree.Delete(S("unit")), 1);
@@ -702,9 +728,34 @@ TEST(SlotTree, NullSlotsFindNothingAndAddNothing) {
   EXPECT_EQ(data, 5u);
   EXPECT_EQ(tree.Nodes(), 1u);
   EXPECT_EQ(tree.CopyInfo(nullptr), nullptr);
+  EXPECT_EQ(tree.CopyValue(nullptr), nullptr);
+  EXPECT_EQ(tree.CompareKey(nullptr, nullptr), 0);
+  EXPECT_LT(tree.CompareKey(nullptr, ""), 0);
+  EXPECT_GT(tree.CompareKey("", nullptr), 0);
   EXPECT_EQ(tree.keyOf(nullptr), nullptr);
   tree.DeleteItem(nullptr);
   EXPECT_EQ(tree.CopyItem(nullptr), nullptr);
+}
+
+// Replace goes through the virtual Add, so a derived tree's Add decides what is stored.
+TEST(SlotTree, ReplaceOfAPresentSlotGoesThroughTheVirtualAdd) {
+  struct OffsetTree final : CBSTStrPair {
+    int Add(char* slot, char* value, unsigned long data) override {
+      ++adds;
+      return CBSTStrPair::Add(slot, value, data + 1000);
+    }
+    int adds = 0;
+  };
+  ztest::HeapScope scope;
+  OffsetTree tree;
+  tree.Add(S("a"), S("1"), 1);
+  EXPECT_EQ(tree.Replace(S("b"), S("2"), 2), 0);
+  EXPECT_EQ(tree.adds, 1);
+  EXPECT_EQ(tree.Replace(S("A"), S("3"), 3), 1);
+  EXPECT_EQ(tree.adds, 2);
+  unsigned long data = 0;
+  EXPECT_STREQ(tree.GetValue(S("a"), &data), "3");
+  EXPECT_EQ(data, 1003u);
 }
 
 TEST(SlotTree, StoresItsOwnCopies) {

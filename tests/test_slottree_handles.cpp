@@ -1,11 +1,13 @@
 // Slot trees behind handles: entries, lookups, walks, copies, the dump file, null handles and
 // heap exhaustion.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "text_file.h"
+#include "zolista/bstree.h"
 #include "zolista/pairlist.h"
 #include "zolista/zolista.h"
 #include "ztest.h"
@@ -175,6 +177,20 @@ TEST(SlotTreeHandles, CopyIsIndependentOfItsSource) {
   EXPECT_EQ(data, 1UL);
 }
 
+unsigned long Height(CTreeNode* n) {
+  return n ? 1 + std::max(Height(n->Left()), Height(n->Right())) : 0;
+}
+
+TEST(SlotTreeHandles, CopyOfAChainHasMinimalHeight) {
+  ztest::HeapScope heap;
+  Tree source;
+  Fill(source.get(), {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}, {"f", "6"}});
+  Tree copy(slottree_copy(source.get()));
+  ASSERT_NE(copy.get(), nullptr);
+  EXPECT_EQ(Height(static_cast<CBSTStrPair*>(source.get())->Root()), 6UL);
+  EXPECT_EQ(Height(static_cast<CBSTStrPair*>(copy.get())->Root()), 3UL);
+}
+
 TEST(SlotTreeHandles, DumpWritesEntriesInSlotOrderWithoutFinalLineFeed) {
   ztest::HeapScope heap;
   struct Case {
@@ -194,6 +210,15 @@ TEST(SlotTreeHandles, DumpWritesEntriesInSlotOrderWithoutFinalLineFeed) {
     EXPECT_EQ(slottree_dump_slots(path.c_str(), tree.get()), 1);
     EXPECT_EQ(ztest::ReadFileBytes(path), ztest::TextFile(c.expected));
   }
+  // A record without a slot text (placed through the class) writes nothing.
+  Tree tree;
+  Fill(tree.get(), {{"a", "1"}});
+  CBSTStrPair* slots = static_cast<CBSTStrPair*>(tree.get());
+  slots->Place(new CPairNode(nullptr, slots->CopyValue(const_cast<char*>("v"))), 2);
+  ASSERT_EQ(slottree_length(tree.get()), 2UL);
+  EXPECT_EQ(slottree_dump_slots(path.c_str(), tree.get()), 1);
+  EXPECT_EQ(ztest::ReadFileBytes(path),
+            ztest::TextFile("\tSlot Tree Dump\tLength= 2\n Slot: a\tValue: 1"));
   std::remove(path.c_str());
 }
 

@@ -160,11 +160,14 @@ TEST(TreeNode, ConstructsAndAssignsAllFiveFields) {
   a.SetLeft(&b);
   a.SetRight(&a);
   b = a;
-  EXPECT_EQ(b.Item(), It(7));
-  EXPECT_EQ(b.Data(), 70u);
-  EXPECT_EQ(b.Parent(), &b);
-  EXPECT_EQ(b.Left(), &b);
-  EXPECT_EQ(b.Right(), &a);
+  CTreeNode c(a);
+  for (CTreeNode* n : {&b, &c}) {
+    EXPECT_EQ(n->Item(), It(7));
+    EXPECT_EQ(n->Data(), 70u);
+    EXPECT_EQ(n->Parent(), &b);
+    EXPECT_EQ(n->Left(), &b);
+    EXPECT_EQ(n->Right(), &a);
+  }
   b.SetItem(It(8));
   b.SetData(80);
   EXPECT_EQ(b.Item(), It(8));

@@ -111,6 +111,7 @@ TEST(SlotTreeHandles, ModifyChangesOnlyExistingSlots) {
   EXPECT_EQ(slottree_get_data(tree.get(), "width", &data), 1);
   EXPECT_EQ(data, 9UL);
   EXPECT_STREQ(slottree_get_value(tree.get(), "Width", nullptr), "12");
+  EXPECT_EQ(Entries(tree.get()), (std::vector<Entry>{{"WIDTH", "12"}}));
 }
 
 TEST(SlotTreeHandles, LookupsOfPresentAbsentAndValuelessSlots) {

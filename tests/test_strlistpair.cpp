@@ -205,6 +205,12 @@ TEST_F(StrListPair, AppendRepeatsASlotAndDeleteRemovesTheIndexedPair) {
   EXPECT_EQ(c.GetValue("A", nullptr), nullptr);
   EXPECT_EQ(c.DeleteSlot("A"), 0);
   ExpectConsistent(c, {}, false);
+
+  unsigned long d = 0;
+  ASSERT_EQ(c.Append("B", nullptr, 6), 1);
+  EXPECT_STREQ(c.GetValue("B", &d), "");
+  EXPECT_EQ(d, 6u);
+  EXPECT_EQ(c.GetDataAt(1), 0u);
 }
 
 TEST_F(StrListPair, DeleteSlotShiftsThePositionsBehindIt) {
@@ -243,6 +249,9 @@ TEST_F(StrListPair, GetValueIntoAStringOrABuffer) {
   EXPECT_EQ(c.GetValue("None", value, &d), 0);
   EXPECT_STREQ(value.Text(), "");
   EXPECT_EQ(d, 8u);
+  CzoString kept("kept");
+  EXPECT_EQ(c.GetValue("None", kept, nullptr), 0);
+  EXPECT_STREQ(kept.Text(), "kept");
 
   struct Case {
     const char* slot;
@@ -267,6 +276,14 @@ TEST_F(StrListPair, GetValueIntoAStringOrABuffer) {
     }
   }
   EXPECT_EQ(c.GetValue("Color", nullptr, 4, nullptr), 0);
+  char small[3];
+  d = 0;
+  EXPECT_EQ(c.GetValue("Color", small, 3, &d), 1);
+  EXPECT_STREQ(small, "ab");
+  EXPECT_EQ(d, 4u);
+  d = 8;
+  EXPECT_EQ(c.GetValue("None", small, 3, &d), 0);
+  EXPECT_EQ(d, 8u);
 }
 
 TEST_F(StrListPair, EqualityIgnoresCaseDataWordsAndDelimiters) {
@@ -308,6 +325,15 @@ TEST_F(StrListPair, CopiesAreDeepAndTurnUnsetDelimitersIntoEmptyOnes) {
   EXPECT_STREQ(assigned.ColumnDelimiter(), "=");
   ExpectConsistent(assigned, {"gone"});
 
+  // The index is copied, not rebuilt: a repeat whose indexed pair was deleted stays unnamed.
+  ASSERT_EQ(original.DeleteSlot("k"), 1);
+  ASSERT_EQ(original.IsMember("k"), 0);
+  CzoStrListPair unnamed(original);
+  EXPECT_EQ(unnamed.IsMember("k"), 0);
+  assigned = original;
+  EXPECT_EQ(assigned.IsMember("k"), 0);
+  EXPECT_EQ(Pairs(assigned), (PairList{{"k", "1"}, {"m", "4"}}));
+
   const Snapshot before = Snap(assigned);
   CzoStrListPair& self = assigned;
   assigned = self;
@@ -334,6 +360,11 @@ TEST_F(StrListPair, TwoListConstructorTakesEveryItemAndIndexesTheHighest) {
   EXPECT_EQ(c.RowDelimiter(), nullptr);
   ExpectConsistent(c);
   EXPECT_EQ(Items(slots), (Texts{"a", "b", "a"}));
+
+  ASSERT_EQ(c.SetValue("b", "x", 8), 1);
+  EXPECT_EQ(c.GetDataAt(1), 5u);
+  EXPECT_STREQ(c.GetValue("b", &d), "x");
+  EXPECT_EQ(d, 8u);
 }
 
 TEST_F(StrListPair, UnequalListsAreTakenAsTheyAre) {
@@ -349,6 +380,14 @@ TEST_F(StrListPair, UnequalListsAreTakenAsTheyAre) {
   EXPECT_EQ(c.GetValueAt(1), nullptr);
   EXPECT_EQ(c.DeleteSlot("c"), 0);
   EXPECT_EQ(c.GetLength(), 3u);
+  // A missing value writes nothing and matches no value, the empty one included.
+  c.SetDelimiters("=", "\n");
+  CzoString blob;
+  EXPECT_EQ(c.GetTextBlob(blob), 1);
+  EXPECT_STREQ(blob.Text(), "a=1\nb=\nc=");
+  CStrList found;
+  EXPECT_EQ(c.FindSlots("", found), 0);
+  EXPECT_EQ(found.GetLength(), 0u);
   for (auto sort : {&CzoStrListPair::Sort, &CzoStrListPair::SortAsNumber,
                     &CzoStrListPair::SortByValue, &CzoStrListPair::SortByValueAsNumber}) {
     EXPECT_EQ((c.*sort)(), 0);
@@ -357,6 +396,22 @@ TEST_F(StrListPair, UnequalListsAreTakenAsTheyAre) {
   EXPECT_EQ(c.DeleteSlot("a"), 1);
   EXPECT_EQ(c.GetLength(), 2u);
   EXPECT_EQ(c.GetValueAt(0), nullptr);
+
+  // More values than slots: the extra value is reachable by position only.
+  CStrList one, two;
+  Fill(one, {"a"});
+  Fill(two, {"1", "2"});
+  CzoStrListPair longer(one, two);
+  EXPECT_EQ(longer.GetLength(), 1u);
+  EXPECT_STREQ(longer.GetValueAt(1), "2");
+  EXPECT_EQ(longer.GetSlotAt(1, nullptr), nullptr);
+  EXPECT_STREQ(longer.GetValue("a", nullptr), "1");
+  for (auto sort : {&CzoStrListPair::Sort, &CzoStrListPair::SortAsNumber,
+                    &CzoStrListPair::SortByValue, &CzoStrListPair::SortByValueAsNumber}) {
+    EXPECT_EQ((longer.*sort)(), 0);
+    EXPECT_STREQ(longer.GetValueAt(0), "1");
+    EXPECT_STREQ(longer.GetValueAt(1), "2");
+  }
 }
 
 TEST_F(StrListPair, DelimitersAreCopiesAndMaySetFromTheirOwnText) {
@@ -448,6 +503,16 @@ TEST_F(TextBlob, WriterOfAnEmptyContainerAndWithUnsetDelimiters) {
   EXPECT_EQ(unset.GetTextBlobLen(), static_cast<unsigned long>(-1));
   EXPECT_EQ(unset.GetTextBlob(text), 1);
   EXPECT_STREQ(text.Text(), "a::1b::2");
+
+  // A row delimiter goes in only once the blob holds something: leading pairs that write
+  // nothing (empty slot and value, empty column delimiter) leave none behind.
+  CStrList slots, values;
+  Fill(slots, {"", "", "b", "", "c"});
+  Fill(values, {"", "", "2", "", "3"});
+  CzoStrListPair quiet(slots, values);
+  quiet.SetDelimiters("", "\n");
+  EXPECT_EQ(quiet.GetTextBlob(text), 1);
+  EXPECT_STREQ(text.Text(), "b2\n\nc3");
 }
 
 TEST_F(TextBlob, WriterTimesEveryAppend) {
@@ -480,6 +545,10 @@ void ExpectReads(const char* column, const char* row, const std::vector<ReadCase
     EXPECT_EQ(std::string(text.data()), original) << "the caller's text changed";
     for (unsigned long i = 0; i < c.GetLength(); ++i) {
       EXPECT_EQ(c.GetDataAt(static_cast<int>(i)), 0u);
+      unsigned long d = 9;
+      if (c.GetValue(c.GetSlotAt(static_cast<int>(i), nullptr), &d) != nullptr) {
+        EXPECT_EQ(d, 0u) << "value data word";
+      }
     }
     ExpectConsistent(c, {}, reader == &CzoStrListPair::AddTextBlob);
   }
@@ -853,6 +922,15 @@ TEST_F(StrListPair, SortsOrderTiesAndDataWordsAsDefined) {
        {{"a", "3"}, {"b", "1.5"}, {"c", "1"}},
        1,
        {{"b", "1.5"}, {"c", "1"}, {"a", "3"}}},
+      // Repeated slot texts are sorted too; the name leads to the highest new position.
+      {SortKind::kValue,
+       {{"k", "b"}, {"j", "c"}, {"k", "a"}},
+       1,
+       {{"k", "a"}, {"k", "b"}, {"j", "c"}}},
+      {SortKind::kValueNumber,
+       {{"k", "2"}, {"k", "1"}, {"j", "0"}},
+       1,
+       {{"j", "0"}, {"k", "1"}, {"k", "2"}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::PrintToString(k.pairs));
@@ -1011,6 +1089,14 @@ TEST_F(StrListPair, FindSlotsCollectsSlotsOfAValueIgnoringCase) {
   EXPECT_EQ(c.FindSlots("green", list), 0);
   EXPECT_EQ(c.FindSlots(nullptr, list), 0);
   EXPECT_EQ(Items(list), (Texts{"kept", "a", "b"}));
+
+  // An empty slot name is never reported.
+  CStrList slots, values, found;
+  Fill(slots, {"", "x"});
+  Fill(values, {"red", "red"});
+  CzoStrListPair withEmpty(slots, values);
+  EXPECT_EQ(withEmpty.FindSlots("red", found), 1);
+  EXPECT_EQ(Items(found), (Texts{"x"}));
 }
 
 TEST_F(StrListPair, AddSlotsSkipsBlankItemsAndEmptiesPresentValues) {
@@ -1098,6 +1184,20 @@ TEST_F(StrListPair, LoadAndUnloadAllSlots) {
   EXPECT_STREQ(c.RowDelimiter(), "\n");
   ExpectConsistent(c, {"b"});
   EXPECT_EQ(Items(s3), (Texts{"a", "a"}));
+
+  // Copied out with every data word, slot words included.
+  CStrList outSlots, outValues, names;
+  ASSERT_EQ(c.LoadAllSlots(outSlots, outValues), 1);
+  ASSERT_EQ(c.GetSlots(names), 1);
+  for (int i = 0; i < 2; ++i) {
+    unsigned long s = 0, v = 0, n = 0;
+    outSlots.GetTextAt(i, &s);
+    outValues.GetTextAt(i, &v);
+    names.GetTextAt(i, &n);
+    EXPECT_EQ(s, 5u + i);
+    EXPECT_EQ(v, 7u + i);
+    EXPECT_EQ(n, 5u + i);
+  }
 
   EXPECT_EQ(c.UnLoadAllSlots(nullptr, &v3, 1), 0);
   EXPECT_EQ(c.UnLoadAllSlots(&s3, nullptr, 0), 0);

@@ -858,7 +858,7 @@ TEST_F(ListTest, AppendListCopiesItemsInOrderWithUniqueSkippingMembers) {
   other.RemoveAll();  // items are not owned: nothing to release twice
 }
 
-TEST_F(ListTest, AppendListAsksThisListsOwnIsMemberAndAppend) {
+TEST_F(ListTest, SplicingAsksThisListsOwnIsMemberAppendAndAddSorted) {
   // A list whose membership test knows more than its items, as a quick-lookup list may.
   struct Overriding : TestList {
     ~Overriding() override { RemoveAll(); }
@@ -869,6 +869,10 @@ TEST_F(ListTest, AppendListAsksThisListsOwnIsMemberAndAppend) {
     void Append(void* item, unsigned long data) override {
       log.push_back("append " + Name(item));
       TestList::Append(item, data);
+    }
+    long AddSorted(void* item, unsigned long data) override {
+      log.push_back("sorted " + Name(item));
+      return TestList::AddSorted(item, data);
     }
   };
   ztest::HeapScope inner;
@@ -882,6 +886,11 @@ TEST_F(ListTest, AppendListAsksThisListsOwnIsMemberAndAppend) {
   target.log.clear();
   target.AppendList(other, 0);
   EXPECT_EQ(target.log, (std::vector<std::string>{"append 1", "append 2"}));
+  target.RemoveAll();
+  target.log.clear();
+  target.AppendSortList(other);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"sorted 1", "sorted 2", "compare 1 2"}));
+  EXPECT_EQ(Values(target), (std::vector<int>{1, 2}));
   other.log.clear();
 }
 

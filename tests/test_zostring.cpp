@@ -100,6 +100,11 @@ TEST_F(ZoString, BlockIsASizeWordBeforeTheTextAndGrowsByDoubling) {
   empty += "abcd";
   EXPECT_EQ(SizeWord(empty), 2u * 4 + 1 + 5);
   EXPECT_STREQ(empty.Text(), "abcd");
+  for (const char* start : {static_cast<const char*>(nullptr), ""}) {
+    CzoString none(start);  // even the empty text, fitting in place, gets a new block
+    none += "";
+    EXPECT_EQ(SizeWord(none), 2u * 0 + 1 + 5);
+  }
 }
 
 TEST_F(ZoString, RepeatedAppendsReallocateOnlyWhenFullAndAtLeastDoubleTheCapacity) {

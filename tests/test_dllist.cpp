@@ -685,6 +685,36 @@ TEST_F(ListTest, SetAtReplacesItemAndDataReleasingTheOldItemOnce) {
   EXPECT_EQ(All(), (std::vector<int>{0, 9, 2}));
 }
 
+TEST_F(ListTest, InsertAtAndSetAtGoThroughTheVirtualGetAtInsertAndRemove) {
+  struct Overriding : TestList {
+    ~Overriding() override { RemoveAll(); }
+    CListNode* GetAt(unsigned long index) override {
+      log.push_back("getat " + std::to_string(index));
+      return TestList::GetAt(index);
+    }
+    void Insert(CListNode* before, void* item, unsigned long data) override {
+      log.push_back("insert " + Name(item));
+      TestList::Insert(before, item, data);
+    }
+    void Remove(CListNode* node) override {
+      log.push_back("remove " + Name(node->Item()));
+      TestList::Remove(node);
+    }
+  };
+  ztest::HeapScope inner;
+  Overriding target;
+  target.Append(&v[0], 0);
+  target.Append(&v[1], 0);
+  target.log.clear();
+  EXPECT_EQ(target.InsertAt(1, &v[7], 7), 1);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"getat 1", "insert 7"}));
+  target.log.clear();
+  EXPECT_EQ(target.SetAt(2, &v[8], 8), 1);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"getat 2", "insert 8", "remove 1", "delete 1"}));
+  EXPECT_EQ(Values(target), (std::vector<int>{0, 7, 8}));
+  target.log.clear();
+}
+
 // ---------------------------------------------------------------------------------------
 // Searches
 

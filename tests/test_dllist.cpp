@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "zolista/dllist.h"
@@ -64,6 +65,8 @@ class TestList : public CDLList {
   int Link(CListNode* before, void* item, unsigned long data) {
     return LinkBefore(before, item, data);
   }
+  CListNode* Forward(CListNode* node, unsigned long n) { return GetForward(node, n); }
+  CListNode* Backward(CListNode* node, unsigned long n) { return GetBackward(node, n); }
 
   std::vector<std::string> log;
   Placement placement = Placement::kAsked;
@@ -196,6 +199,47 @@ TEST_F(ListTest, AppendPrependAndInsertBeforeTheSentinelLinkBothWays) {
   EXPECT_EQ(list.GetLength(), 4u);
   EXPECT_TRUE(RingOk(list));
   EXPECT_TRUE(list.log.empty()) << "the core copies nothing and compares nothing on insertion";
+}
+
+// The member-wise copy would make two lists share one ring and release it twice.
+static_assert(!std::is_copy_constructible<CDLList>::value, "CDLList must not be copyable");
+static_assert(!std::is_copy_assignable<CDLList>::value, "CDLList must not be assignable");
+
+TEST(ListNode, ConstructionClearsTheLinksAndAssignmentCopiesAllFourFields) {
+  int item = 3;
+  CListNode blank, node(&item, 42), other(nullptr, 7);
+  EXPECT_EQ(blank.Item(), nullptr);
+  EXPECT_EQ(blank.Data(), 0u);
+  EXPECT_EQ(blank.Next(), nullptr);
+  EXPECT_EQ(blank.Prev(), nullptr);
+  EXPECT_EQ(node.Item(), &item);
+  EXPECT_EQ(node.Data(), 42u);
+  EXPECT_EQ(node.Next(), nullptr);
+  EXPECT_EQ(node.Prev(), nullptr);
+
+  node.SetNext(&other);
+  node.SetPrev(&blank);
+  node.Reverse();
+  EXPECT_EQ(node.Next(), &blank);
+  EXPECT_EQ(node.Prev(), &other);
+  other = node;
+  EXPECT_EQ(other.Item(), &item);
+  EXPECT_EQ(other.Data(), 42u);
+  EXPECT_EQ(other.Next(), &blank);
+  EXPECT_EQ(other.Prev(), &other);
+}
+
+TEST_F(ListTest, NodeStepsStopAtANullLink) {
+  CListNode a(&v[1], 0), b(&v[2], 0);
+  a.SetNext(&b);
+  b.SetPrev(&a);
+  EXPECT_EQ(list.Forward(&a, 0), &a);
+  EXPECT_EQ(list.Forward(&a, 1), &b);
+  EXPECT_EQ(list.Forward(&a, 2), nullptr);
+  EXPECT_EQ(list.Forward(&a, 5), nullptr);
+  EXPECT_EQ(list.Backward(&b, 1), &a);
+  EXPECT_EQ(list.Backward(&b, 3), nullptr);
+  EXPECT_EQ(list.Forward(nullptr, 2), nullptr);
 }
 
 TEST_F(ListTest, InsertStoresTheItemPointerItself) {
@@ -641,6 +685,36 @@ TEST_F(ListTest, SetAtReplacesItemAndDataReleasingTheOldItemOnce) {
   EXPECT_EQ(All(), (std::vector<int>{0, 9, 2}));
 }
 
+TEST_F(ListTest, InsertAtAndSetAtGoThroughTheVirtualGetAtInsertAndRemove) {
+  struct Overriding : TestList {
+    ~Overriding() override { RemoveAll(); }
+    CListNode* GetAt(unsigned long index) override {
+      log.push_back("getat " + std::to_string(index));
+      return TestList::GetAt(index);
+    }
+    void Insert(CListNode* before, void* item, unsigned long data) override {
+      log.push_back("insert " + Name(item));
+      TestList::Insert(before, item, data);
+    }
+    void Remove(CListNode* node) override {
+      log.push_back("remove " + Name(node->Item()));
+      TestList::Remove(node);
+    }
+  };
+  ztest::HeapScope inner;
+  Overriding target;
+  target.Append(&v[0], 0);
+  target.Append(&v[1], 0);
+  target.log.clear();
+  EXPECT_EQ(target.InsertAt(1, &v[7], 7), 1);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"getat 1", "insert 7"}));
+  target.log.clear();
+  EXPECT_EQ(target.SetAt(2, &v[8], 8), 1);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"getat 2", "insert 8", "remove 1", "delete 1"}));
+  EXPECT_EQ(Values(target), (std::vector<int>{0, 7, 8}));
+  target.log.clear();
+}
+
 // ---------------------------------------------------------------------------------------
 // Searches
 
@@ -669,6 +743,23 @@ TEST_F(ListTest, SearchesFindTheFrontmostEqualItemComparingNodeItemFirst) {
   EXPECT_EQ(list.FindPos(&v[1]), 0);
   EXPECT_EQ(list.CachedNode(), list.GetFirst());
   EXPECT_TRUE(RingOk(list));
+
+  // Each search that finds the item leaves its node and index in the cache.
+  const std::vector<std::pair<const char*, std::function<void()>>> searches = {
+      {"Find", [&] { list.Find(&probe); }},
+      {"FindPos", [&] { list.FindPos(&probe); }},
+      {"GetIndex", [&] { list.GetIndex(&probe, index); }},
+      {"GetData", [&] { list.GetData(&probe, data); }},
+      {"SetData", [&] { list.SetData(&probe, new_data); }},
+      {"IsMember", [&] { list.IsMember(&probe); }},
+  };
+  for (const auto& search : searches) {
+    SCOPED_TRACE(search.first);
+    list.SetCache(nullptr, 0);
+    search.second();
+    EXPECT_EQ(list.CachedNode(), list.GetFirst()->Next());
+    EXPECT_EQ(list.CachedIndex(), 1u);
+  }
 }
 
 TEST_F(ListTest, MissedSearchesAnswerNothingAndLeaveCacheAndOutParameters) {
@@ -795,6 +886,42 @@ TEST_F(ListTest, AppendListCopiesItemsInOrderWithUniqueSkippingMembers) {
   EXPECT_TRUE(RingOk(other));
   other.log.clear();
   other.RemoveAll();  // items are not owned: nothing to release twice
+}
+
+TEST_F(ListTest, SplicingAsksThisListsOwnIsMemberAppendAndAddSorted) {
+  // A list whose membership test knows more than its items, as a quick-lookup list may.
+  struct Overriding : TestList {
+    ~Overriding() override { RemoveAll(); }
+    int IsMember(void* item) override {
+      log.push_back("member " + Name(item));
+      return Value(item) == 2;
+    }
+    void Append(void* item, unsigned long data) override {
+      log.push_back("append " + Name(item));
+      TestList::Append(item, data);
+    }
+    long AddSorted(void* item, unsigned long data) override {
+      log.push_back("sorted " + Name(item));
+      return TestList::AddSorted(item, data);
+    }
+  };
+  ztest::HeapScope inner;
+  TestList other;
+  other.Append(&v[1], 1);
+  other.Append(&v[2], 2);
+  Overriding target;
+  target.AppendList(other, 1);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"member 1", "append 1", "member 2"}));
+  EXPECT_EQ(Values(target), (std::vector<int>{1}));
+  target.log.clear();
+  target.AppendList(other, 0);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"append 1", "append 2"}));
+  target.RemoveAll();
+  target.log.clear();
+  target.AppendSortList(other);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"sorted 1", "sorted 2", "compare 1 2"}));
+  EXPECT_EQ(Values(target), (std::vector<int>{1, 2}));
+  other.log.clear();
 }
 
 TEST_F(ListTest, AppendSortListAddsEachItemOfTheOtherInOrder) {

@@ -161,6 +161,9 @@ TEST(ListHandles, AddItemPlacesByPositionAndAfterAnElement) {
     EXPECT_EQ(list2_add_item_c(list.get(), "x", c.after, 9), 1);
     EXPECT_EQ(Items(list.get()), c.expected) << c.after;
   }
+  List twice({"a", "b", "A"});  // the first equal element is the one followed
+  EXPECT_EQ(list2_add_item_c(twice.get(), "x", "a", 9), 1);
+  EXPECT_EQ(Items(twice.get()), (Texts{"a", "x", "b", "A"}));
   List empty;
   EXPECT_EQ(list2_add_item(empty.get(), "x", 3, 0), 1);
   EXPECT_EQ(list2_add_item_c(empty.get(), "y", "x", 0), 1);
@@ -316,6 +319,9 @@ TEST(ListHandles, SlotsWithoutValuesAreAnsweredAsAbsentValues) {
   EXPECT_EQ(list2_get_slot_value(slots.get(), values.get(), "b", &data), nullptr);
   EXPECT_EQ(data, 8UL);
   EXPECT_EQ(list2_modify_slot_value(slots.get(), values.get(), "b", "2", 2), 0);
+  EXPECT_EQ(list2_add_slot_value(slots.get(), values.get(), "B", "2", 2), 0);
+  EXPECT_EQ(Items(slots.get()), (Texts{"a", "b"}));
+  EXPECT_EQ(Items(values.get()), (Texts{"1"}));
   EXPECT_EQ(list2_delete_slot(slots.get(), values.get(), "b"), 0);  // slot gone, no value
   EXPECT_EQ(Items(slots.get()), (Texts{"a"}));
   EXPECT_EQ(Items(values.get()), (Texts{"1"}));
@@ -508,6 +514,11 @@ TEST(ListHandles, ThreeColumnsReplaceTheThirdOfTheFirstMatchingRow) {
     if (c.result) {
       EXPECT_EQ(list2_get_data(third.get(), "new"), 9UL);
     }
+  }
+  {  // several matching rows: the first of them
+    List first({"q", "a", "A"}), second({"x", "x", "X"}), third({"1", "2", "3"});
+    EXPECT_EQ(list3_add_slot_value(first.get(), second.get(), third.get(), "a", "x", "new", 9), 1);
+    EXPECT_EQ(Items(third.get()), (Texts{"1", "new", "3"}));
   }
   List first({"a"}), second({"x"}), third({"1", "2"});
   EXPECT_EQ(list3_add_slot_value(first.get(), second.get(), third.get(), "a", "x", "new", 9), 0);

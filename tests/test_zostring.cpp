@@ -56,6 +56,14 @@ TEST_F(ZoString, UnsetAndEmptyAreTwoFormsThatOnlyEqualityAndTextTellApart) {
   EXPECT_EQ(unset == from_null, 1);
   EXPECT_EQ(unset == empty, 0);
   EXPECT_EQ(empty == unset, 0);
+  const CzoString abc("abc");
+  EXPECT_EQ(abc.GetLength(), 3);
+  EXPECT_EQ(abc.IsEmpty(), 0);
+  EXPECT_EQ(static_cast<const char*>(abc), abc.Text());
+  EXPECT_EQ(static_cast<const char*>(unset), nullptr);
+  Probe reset("abc");
+  EXPECT_EQ(reset.setString(nullptr), 1);
+  EXPECT_EQ(reset.Text(), nullptr);
 
   CzoString appended;
   appended += "";  // an append of the empty text sets the string
@@ -92,6 +100,11 @@ TEST_F(ZoString, BlockIsASizeWordBeforeTheTextAndGrowsByDoubling) {
   empty += "abcd";
   EXPECT_EQ(SizeWord(empty), 2u * 4 + 1 + 5);
   EXPECT_STREQ(empty.Text(), "abcd");
+  for (const char* start : {static_cast<const char*>(nullptr), ""}) {
+    CzoString none(start);  // even the empty text, fitting in place, gets a new block
+    none += "";
+    EXPECT_EQ(SizeWord(none), 2u * 0 + 1 + 5);
+  }
 }
 
 TEST_F(ZoString, RepeatedAppendsReallocateOnlyWhenFullAndAtLeastDoubleTheCapacity) {
@@ -244,6 +257,7 @@ TEST_F(ZoString, CopyToBufferNeverWritesPastTheGivenSize) {
 
 TEST_F(ZoString, IsBlankAcceptsOnlySpaces) {
   EXPECT_EQ(CzoString("   ").IsBlank(), 1);
+  EXPECT_EQ(CzoString("   ").IsEmpty(), 0);
   EXPECT_EQ(CzoString(" \t ").IsBlank(), 0);
   EXPECT_EQ(CzoString(" a ").IsBlank(), 0);
 }
@@ -275,6 +289,7 @@ TEST_F(ZoString, CompareAnswersMinusTwoForMissingTextAndASignOtherwise) {
   EXPECT_EQ(abc.Compare(abc.Text(), 0), 0);
   EXPECT_EQ(abc.Compare("abc", 0), 0);
   EXPECT_EQ(abc.Compare("ABC", 1), 0);
+  EXPECT_EQ(abc.Compare("ABC", -7), 0);  // any non-zero flag ignores case
   EXPECT_GT(abc.Compare("ABC", 0), 0);
   EXPECT_LT(abc.Compare("abd", 0), 0);
   EXPECT_GT(abc.Compare("ab", 0), 0);
@@ -346,6 +361,7 @@ TEST_F(ZoString, SetAtOverwritesInsideAndAppendsAtOrPastTheEnd) {
     CzoString s(c.start);
     s.SetAt(c.index, c.c);
     EXPECT_EQ(Shown(s), c.expected) << (c.start ? c.start : "(null)") << " at " << c.index;
+    EXPECT_EQ(s.GetLength(), s.Text() ? static_cast<int>(std::strlen(s.Text())) : 0);
   }
 }
 

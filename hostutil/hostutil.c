@@ -46,6 +46,7 @@ static unsigned int next_token = 1;
 static unsigned long on_calls;
 static unsigned long off_calls;
 static char number_decimal = '.';
+static unsigned long decimal_calls;
 
 static int find_pair(const char* group, const char* name, int create) {
   int i;
@@ -80,7 +81,10 @@ int TimerOff(unsigned int token) {
   return 1;
 }
 
-char GetNumberDecimal(void) { return number_decimal; }
+char GetNumberDecimal(void) {
+  ++decimal_calls;
+  return number_decimal;
+}
 
 int convert_to_double(const char* text, double* number) {
   char* end;
@@ -102,6 +106,8 @@ unsigned long hostutil_timer_calls(void) { return on_calls; }
 
 unsigned long hostutil_timer_off_calls(void) { return off_calls; }
 
+unsigned long hostutil_decimal_calls(void) { return decimal_calls; }
+
 double hostutil_timer_seconds(const char* group, const char* name) {
   int i = find_pair(group, name, 0);
   return i < 0 ? 0.0 : pairs[i].seconds;
@@ -120,4 +126,5 @@ void hostutil_reset(void) {
   on_calls = 0;
   off_calls = 0;
   number_decimal = '.';
+  decimal_calls = 0;
 }

@@ -34,6 +34,7 @@ HOSTUTIL_EXPORT int convert_to_double(const char* text, double* number);
 HOSTUTIL_EXPORT void hostutil_set_number_decimal(char decimal);
 HOSTUTIL_EXPORT unsigned long hostutil_timer_calls(void);     /* TimerOn calls so far */
 HOSTUTIL_EXPORT unsigned long hostutil_timer_off_calls(void); /* TimerOff calls so far */
+HOSTUTIL_EXPORT unsigned long hostutil_decimal_calls(void);   /* GetNumberDecimal calls */
 /* Total elapsed seconds and TimerOn calls recorded for (group, name); 0 when unknown. */
 HOSTUTIL_EXPORT double hostutil_timer_seconds(const char* group, const char* name);
 HOSTUTIL_EXPORT unsigned long hostutil_timer_count(const char* group, const char* name);

@@ -263,22 +263,28 @@ TEST_F(ZoString, IsBlankAcceptsOnlySpaces) {
 }
 
 TEST_F(ZoString, IsNumericFollowsTheHostDecimalCharacter) {
+  // `asks`: whether the host is asked for its decimal character (only after a passed scan).
   const struct {
     const char* text;
     char decimal;
-    int expected;
+    int expected, asks;
   } cases[] = {
-      {"1,234.5", '.', 1}, {"1.2.3", '.', 0}, {"1.2.3", ',', 1}, {"1,2,3", ',', 0},
-      {"1,2,3", '.', 1},   {"1.2.3", ';', 1}, {"E5", '.', 0},    {"e5", '.', 0},
-      {"5E", '.', 1},      {"1e5e", '.', 0},  {"1e5", '.', 1},   {"1 5", '.', 0},
-      {"15 ", '.', 0},     {"-", '.', 1},     {"+-+", '.', 1},   {"12a", '.', 0},
-      {"1\t", '.', 0},     {"\xB9", '.', 0},  {"", ',', 1},      {"-1.5E+10", ',', 1},
+      {"1,234.5", '.', 1, 1}, {"1.2.3", '.', 0, 1}, {"1.2.3", ',', 1, 1}, {"1,2,3", ',', 0, 1},
+      {"1,2,3", '.', 1, 1},   {"1.2.3", ';', 1, 1}, {"E5", '.', 0, 0},    {"e5", '.', 0, 0},
+      {"5E", '.', 1, 1},      {"1e5e", '.', 0, 1},  {"1e5", '.', 1, 1},   {"1 5", '.', 0, 0},
+      {"15 ", '.', 0, 0},     {"-", '.', 1, 1},     {"+-+", '.', 1, 1},   {"12a", '.', 0, 0},
+      {"1\t", '.', 0, 0},     {"\xB9", '.', 0, 0},  {"", ',', 1, 1},      {"-1.5E+10", ',', 1, 1},
   };
   for (const auto& c : cases) {
     hostutil_set_number_decimal(c.decimal);
     CzoString s(c.text);
+    const unsigned long before = hostutil_decimal_calls();
     EXPECT_EQ(s.IsNumeric(), c.expected) << c.text << " with decimal " << c.decimal;
+    EXPECT_EQ(hostutil_decimal_calls() - before, static_cast<unsigned long>(c.asks)) << c.text;
   }
+  const unsigned long before = hostutil_decimal_calls();
+  EXPECT_EQ(CzoString().IsNumeric(), 1);  // an unset string passes the scan too
+  EXPECT_EQ(hostutil_decimal_calls() - before, 1u);
 }
 
 TEST_F(ZoString, CompareAnswersMinusTwoForMissingTextAndASignOtherwise) {

@@ -454,6 +454,13 @@ TEST_F(StrPairListTest, InsertCopiesAndLookupsIgnoreCase) {
   unsigned long data = 0;
   EXPECT_EQ(list.GetData(&probe, data), 1);
   EXPECT_EQ(data, 7u);
+
+  // Prepend and Insert reach the same copying Insert.
+  char front[] = "f", front_value[] = "1", mid[] = "m", mid_value[] = "2";
+  list.Prepend(front, front_value, 8);
+  list.Insert(list.GetNext(list.GetFirst()), mid, mid_value, 9);
+  for (char* s : {front, front_value, mid, mid_value}) std::strcpy(s, "x");
+  EXPECT_EQ(StrPairs(list), (Strings{"f=1/8", "m=2/9", "Key=Val/7"}));
 }
 
 TEST_F(StrPairListTest, InsertBeforeNoNodeReportsAndKeepsNoCopy) {

@@ -76,6 +76,19 @@ TEST_P(StrListBothModes, AppendKeepsItsOwnCopyAndMatchesIgnoringCase) {
   EXPECT_EQ(list.IsMember("aBC"), 1);
   EXPECT_EQ(list.IsMember("zzz"), 0);
   EXPECT_EQ(list.QuickLookup(), GetParam());
+
+  // The other insertion paths copy as well: the caller's buffer is never stored.
+  char first[] = "p", middle[] = "i", replaced[] = "s";
+  list.Prepend(first, 1);
+  list.InsertAt(1, middle, 2);
+  EXPECT_EQ(list.SetAt(2, replaced, 3), 1);
+  std::strcpy(first, "x");
+  std::strcpy(middle, "x");
+  std::strcpy(replaced, "x");
+  EXPECT_EQ(ItemsOf(list), (Items{"p", "i", "s"}));
+  EXPECT_EQ(DataOf(list), (std::vector<unsigned long>{1, 2, 3}));
+  EXPECT_EQ(list.IsMember("S"), 1);
+  EXPECT_EQ(list.IsMember("abc"), 0);
 }
 
 TEST_P(StrListBothModes, EmptyAndNullTextsAreNeverMembers) {
@@ -499,6 +512,15 @@ TEST(TextList, BufferJoinNeverWritesPastItsSize) {
     EXPECT_STREQ(buffer, c.text) << c.size;
     for (std::size_t i = c.size; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '#') << c.size;
   }
+  // A longer delimiter counts at its full length, once per item.
+  EXPECT_EQ(list.GetTextListLen("::"), 8u);
+  char buffer[16];
+  EXPECT_EQ(list.GetTextList(buffer, 8, "::"), 1);
+  EXPECT_STREQ(buffer, "ab::c");
+  EXPECT_EQ(list.GetTextList(buffer, 7, "::"), 0);
+  EXPECT_STREQ(buffer, "ab::c");
+  EXPECT_EQ(list.GetTextList(buffer, 4, "::"), 0);
+  EXPECT_STREQ(buffer, "ab:");
 }
 
 TEST(TextList, BufferJoinRefusesMissingArgumentsWithoutWriting) {
@@ -636,6 +658,10 @@ TEST(SortedList, EveryInsertionPathPlacesByNumber) {
   list.AppendList(other, 0);
   list.AppendSortList(other);
   EXPECT_EQ(ItemsOf(list), (Items{"1", "2", "2", "10", "50", "60", "70", "80", "80", "90", "95"}));
+  // The base walk would put "-1" first (atof); the list places it by its unsigned number.
+  static_cast<CStrList&>(list).AddSortedAsNumber(const_cast<char*>("-1"), 6);
+  EXPECT_EQ(ItemsOf(list).back(), "-1");
+  EXPECT_EQ(DataOf(list).back(), 6u);
 }
 
 TEST(SortedList, AddSortedAnswersTheTextualCountButPlacesByNumber) {
@@ -655,6 +681,10 @@ TEST(SortedList, IsMemberComparesNumbersOfTheStringsThatRemain) {
     EXPECT_EQ(list.IsMember(probe), 1) << probe;
   EXPECT_EQ(list.IsMember(static_cast<const char*>(nullptr)), 0);
   EXPECT_EQ(list.IsMember("13"), 0);
+  // The item form is the text comparison of the walk.
+  EXPECT_EQ(list.IsMember(static_cast<void*>(const_cast<char*>("12"))), 1);
+  EXPECT_EQ(list.IsMember(static_cast<void*>(const_cast<char*>("012"))), 0);
+  EXPECT_EQ(list.IsMember(static_cast<void*>(const_cast<char*>("5A"))), 1);
   char nine[] = "9";
   list.Delete(nine);
   EXPECT_EQ(list.IsMember("9"), 0);
@@ -680,10 +710,13 @@ TEST(SortedList, StringsOfOneNumberKeepTheOrderTheyWereAdded) {
 TEST(SortedList, CopiesAcceptStringsWithoutChangingTheSource) {
   ztest::HeapScope heap;
   CSortedIntegerStrList source;
+  source.QuickLookup(true);
   Fill(source, {"30", "10", "20"});
   CSortedIntegerStrList copy(source);
   CSortedIntegerStrList* heap_copy = source.Copy();
   ASSERT_NE(heap_copy, nullptr);
+  EXPECT_TRUE(copy.QuickLookup());
+  EXPECT_TRUE(heap_copy->QuickLookup());
   copy.Append("15", 0);
   heap_copy->Append("25", 0);
   CSortedIntegerStrList assigned;
@@ -696,6 +729,7 @@ TEST(SortedList, CopiesAcceptStringsWithoutChangingTheSource) {
   EXPECT_EQ(ItemsOf(assigned), (Items{"5", "10", "20", "30"}));
   EXPECT_EQ(DataOf(copy)[0], DataOf(source)[0]);
   EXPECT_EQ(assigned.IsMember("99"), 0);
+  EXPECT_FALSE(assigned.QuickLookup());
   delete heap_copy;
 }
 

@@ -579,9 +579,9 @@ TEST_F(StrPairListTest, CopiesKeepOrderAndDataAndShareNothing) {
   EXPECT_EQ(list.GetLength(), 0u);
 }
 
-// A string list of `texts` with data words 10, 11, ...; false when the heap gave out.
-bool FillStrings(CStrList& list, const std::vector<const char*>& texts) {
-  for (const char* text : texts) list.Append(text, 10 + list.GetLength());
+// A string list of `texts` with data words first, first + 1, ...; false when the heap gave out.
+bool FillStrings(CStrList& list, const std::vector<const char*>& texts, unsigned long first = 10) {
+  for (const char* text : texts) list.Append(text, first + list.GetLength());
   return list.GetLength() == texts.size();
 }
 
@@ -601,7 +601,7 @@ TEST(StrPairListZip, PairsByPositionWithTheInfosDataWords) {
     SCOPED_TRACE(::testing::PrintToString(c.pairs));
     ztest::HeapScope scope;
     CStrList infos, values;
-    ASSERT_TRUE(FillStrings(infos, c.infos) && FillStrings(values, c.values));
+    ASSERT_TRUE(FillStrings(infos, c.infos) && FillStrings(values, c.values, 50));
     CStrPairList zipped(infos, values);
     EXPECT_EQ(StrPairs(zipped), c.pairs);
     CListNode* i = infos.GetFirst();

@@ -138,13 +138,14 @@ TEST(StrList, CompareItemFoldsLettersToLowerCase) {
     int sign;
   };
   const Case cases[] = {
-      {"_x", "Ax", -1},  {"_x", "ax", -1}, {"abc", "ABC", 0}, {"Zebra", "apple", 1},
-      {"ab", "abc", -1}, {"", "", 0},      {"[", "a", -1},    {"a", "B", -1},
+      {"_x", "Ax", -1},  {"_x", "ax", -1}, {"abc", "ABC", 0},     {"Zebra", "apple", 1},
+      {"ab", "abc", -1}, {"", "", 0},      {"[", "a", -1},        {"a", "B", -1},
+      {nullptr, "", -1}, {"", nullptr, 1}, {nullptr, nullptr, 0},
   };
   CStrList list;
   for (const Case& c : cases) {
     int r = list.CompareItem(c.a, c.b);
-    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << (c.a ? c.a : "null") << " vs " << (c.b ? c.b : "null");
   }
 }
 
@@ -192,6 +193,11 @@ TEST(StrList, EqualityComparesNewlineJoinsIgnoringCase) {
     EXPECT_EQ(a == b, c.equal);
     EXPECT_EQ(b == a, c.equal);
   }
+  // Data words and flags take no part.
+  CStrList a(true), b(false);
+  a.Append("x", 1);
+  b.Append("X", 2);
+  EXPECT_EQ(a == b, 1);
 }
 
 TEST(StrList, CopyConstructorCopiesItemsDataAndFlag) {
@@ -460,9 +466,14 @@ TEST(TextList, AddTextListSplitsAtExactDelimiters) {
   for (const SplitCase& c : cases) {
     for (bool char_form : {true, false}) {
       CStrList list;
-      int r = char_form ? list.AddTextList(c.text, c.delimiter[0])
-                        : list.AddTextList(c.text, c.delimiter);
+      std::string own = c.text ? c.text : "";
+      char* text = c.text ? &own[0] : nullptr;
+      int r =
+          char_form ? list.AddTextList(text, c.delimiter[0]) : list.AddTextList(text, c.delimiter);
       EXPECT_EQ(r, c.result) << (c.text ? c.text : "(null)");
+      if (c.text) {
+        EXPECT_STREQ(text, c.text) << "the caller's text is not changed";
+      }
       EXPECT_EQ(ItemsOf(list), c.items) << (c.text ? c.text : "(null)");
       for (unsigned long d : DataOf(list)) EXPECT_EQ(d, 0u);
     }
@@ -519,6 +530,11 @@ TEST(TextList, BufferJoinNeverWritesPastItsSize) {
   EXPECT_STREQ(buffer, "ab::c");
   EXPECT_EQ(list.GetTextList(buffer, 7, "::"), 0);
   EXPECT_STREQ(buffer, "ab::c");
+  // Short of the size asked for but longer than the join: zero-padded to its size.
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(list.GetTextListLen("-----"), 14u);
+  EXPECT_EQ(list.GetTextList(buffer, 13, "-----"), 0);
+  EXPECT_EQ(std::string(buffer, 14), std::string("ab-----c\0\0\0\0\0#", 14));
   EXPECT_EQ(list.GetTextList(buffer, 4, "::"), 0);
   EXPECT_STREQ(buffer, "ab:");
 }

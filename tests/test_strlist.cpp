@@ -667,6 +667,7 @@ TEST(SortedList, EveryInsertionPathPlacesByNumber) {
   list.CDLList::Append(const_cast<char*>("5"), 3);
   list.SetAt(0, const_cast<char*>("95"), 4);
   EXPECT_EQ(ItemsOf(list), (Items{"10", "50", "60", "90", "95"}));
+  EXPECT_EQ(list.IsMember("5"), 0);  // the replaced string left the index too
   list.AddTextList("70,1", ',');
   EXPECT_EQ(ItemsOf(list), (Items{"1", "10", "50", "60", "70", "90", "95"}));
   CStrList other;
@@ -884,6 +885,14 @@ TEST(TextListHeap, TrimRightStopsWithEveryItemWholeOrTrimmed) {
   }
 }
 
+// Membership answers from the index alone, so it must name exactly the numbers left.
+void ExpectMembersAre(CSortedIntegerStrList& list, const Items& items) {
+  for (const char* probe : {"1", "2", "3"}) {
+    bool present = std::find(items.begin(), items.end(), probe) != items.end();
+    EXPECT_EQ(list.IsMember(probe), present ? 1 : 0) << probe;
+  }
+}
+
 TEST(SortedListHeap, InsertionsThatCannotAllocateAddNothing) {
   ztest::SweepAllocationFailures([](unsigned long) {
     CSortedIntegerStrList list;
@@ -893,14 +902,17 @@ TEST(SortedListHeap, InsertionsThatCannotAllocateAddNothing) {
     Items items = ItemsOf(list);
     for (std::size_t i = 1; i < items.size(); ++i)
       EXPECT_LE(NumberOf(items[i - 1]), NumberOf(items[i]));
-    for (const char* probe : {"1", "2", "3"}) {
-      bool present = std::find(items.begin(), items.end(), probe) != items.end();
-      EXPECT_EQ(list.IsMember(probe), present ? 1 : 0);
-    }
+    ExpectMembersAre(list, items);
     if (copy != nullptr) {
       EXPECT_EQ(ItemsOf(*copy), items);
       delete copy;
     }
+    // The copy constructor is all or nothing, its index included.
+    CSortedIntegerStrList made(list);
+    if (made.GetLength() != 0) {
+      EXPECT_EQ(ItemsOf(made), items);
+    }
+    ExpectMembersAre(made, ItemsOf(made));
     list.RemoveAll();
     EXPECT_EQ(list.IsMember("1"), 0);
   });

@@ -454,6 +454,13 @@ TEST_F(StrPairListTest, InsertCopiesAndLookupsIgnoreCase) {
   unsigned long data = 0;
   EXPECT_EQ(list.GetData(&probe, data), 1);
   EXPECT_EQ(data, 7u);
+
+  // Prepend and Insert reach the same copying Insert.
+  char front[] = "f", front_value[] = "1", mid[] = "m", mid_value[] = "2";
+  list.Prepend(front, front_value, 8);
+  list.Insert(list.GetNext(list.GetFirst()), mid, mid_value, 9);
+  for (char* s : {front, front_value, mid, mid_value}) std::strcpy(s, "x");
+  EXPECT_EQ(StrPairs(list), (Strings{"f=1/8", "m=2/9", "Key=Val/7"}));
 }
 
 TEST_F(StrPairListTest, InsertBeforeNoNodeReportsAndKeepsNoCopy) {
@@ -572,9 +579,9 @@ TEST_F(StrPairListTest, CopiesKeepOrderAndDataAndShareNothing) {
   EXPECT_EQ(list.GetLength(), 0u);
 }
 
-// A string list of `texts` with data words 10, 11, ...; false when the heap gave out.
-bool FillStrings(CStrList& list, const std::vector<const char*>& texts) {
-  for (const char* text : texts) list.Append(text, 10 + list.GetLength());
+// A string list of `texts` with data words first, first + 1, ...; false when the heap gave out.
+bool FillStrings(CStrList& list, const std::vector<const char*>& texts, unsigned long first = 10) {
+  for (const char* text : texts) list.Append(text, first + list.GetLength());
   return list.GetLength() == texts.size();
 }
 
@@ -594,7 +601,7 @@ TEST(StrPairListZip, PairsByPositionWithTheInfosDataWords) {
     SCOPED_TRACE(::testing::PrintToString(c.pairs));
     ztest::HeapScope scope;
     CStrList infos, values;
-    ASSERT_TRUE(FillStrings(infos, c.infos) && FillStrings(values, c.values));
+    ASSERT_TRUE(FillStrings(infos, c.infos) && FillStrings(values, c.values, 50));
     CStrPairList zipped(infos, values);
     EXPECT_EQ(StrPairs(zipped), c.pairs);
     CListNode* i = infos.GetFirst();

@@ -76,6 +76,19 @@ TEST_P(StrListBothModes, AppendKeepsItsOwnCopyAndMatchesIgnoringCase) {
   EXPECT_EQ(list.IsMember("aBC"), 1);
   EXPECT_EQ(list.IsMember("zzz"), 0);
   EXPECT_EQ(list.QuickLookup(), GetParam());
+
+  // The other insertion paths copy as well: the caller's buffer is never stored.
+  char first[] = "p", middle[] = "i", replaced[] = "s";
+  list.Prepend(first, 1);
+  list.InsertAt(1, middle, 2);
+  EXPECT_EQ(list.SetAt(2, replaced, 3), 1);
+  std::strcpy(first, "x");
+  std::strcpy(middle, "x");
+  std::strcpy(replaced, "x");
+  EXPECT_EQ(ItemsOf(list), (Items{"p", "i", "s"}));
+  EXPECT_EQ(DataOf(list), (std::vector<unsigned long>{1, 2, 3}));
+  EXPECT_EQ(list.IsMember("S"), 1);
+  EXPECT_EQ(list.IsMember("abc"), 0);
 }
 
 TEST_P(StrListBothModes, EmptyAndNullTextsAreNeverMembers) {
@@ -125,13 +138,14 @@ TEST(StrList, CompareItemFoldsLettersToLowerCase) {
     int sign;
   };
   const Case cases[] = {
-      {"_x", "Ax", -1},  {"_x", "ax", -1}, {"abc", "ABC", 0}, {"Zebra", "apple", 1},
-      {"ab", "abc", -1}, {"", "", 0},      {"[", "a", -1},    {"a", "B", -1},
+      {"_x", "Ax", -1},  {"_x", "ax", -1}, {"abc", "ABC", 0},     {"Zebra", "apple", 1},
+      {"ab", "abc", -1}, {"", "", 0},      {"[", "a", -1},        {"a", "B", -1},
+      {nullptr, "", -1}, {"", nullptr, 1}, {nullptr, nullptr, 0},
   };
   CStrList list;
   for (const Case& c : cases) {
     int r = list.CompareItem(c.a, c.b);
-    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << (c.a ? c.a : "null") << " vs " << (c.b ? c.b : "null");
   }
 }
 
@@ -179,6 +193,11 @@ TEST(StrList, EqualityComparesNewlineJoinsIgnoringCase) {
     EXPECT_EQ(a == b, c.equal);
     EXPECT_EQ(b == a, c.equal);
   }
+  // Data words and flags take no part.
+  CStrList a(true), b(false);
+  a.Append("x", 1);
+  b.Append("X", 2);
+  EXPECT_EQ(a == b, 1);
 }
 
 TEST(StrList, CopyConstructorCopiesItemsDataAndFlag) {
@@ -447,9 +466,14 @@ TEST(TextList, AddTextListSplitsAtExactDelimiters) {
   for (const SplitCase& c : cases) {
     for (bool char_form : {true, false}) {
       CStrList list;
-      int r = char_form ? list.AddTextList(c.text, c.delimiter[0])
-                        : list.AddTextList(c.text, c.delimiter);
+      std::string own = c.text ? c.text : "";
+      char* text = c.text ? &own[0] : nullptr;
+      int r =
+          char_form ? list.AddTextList(text, c.delimiter[0]) : list.AddTextList(text, c.delimiter);
       EXPECT_EQ(r, c.result) << (c.text ? c.text : "(null)");
+      if (c.text) {
+        EXPECT_STREQ(text, c.text) << "the caller's text is not changed";
+      }
       EXPECT_EQ(ItemsOf(list), c.items) << (c.text ? c.text : "(null)");
       for (unsigned long d : DataOf(list)) EXPECT_EQ(d, 0u);
     }
@@ -499,6 +523,20 @@ TEST(TextList, BufferJoinNeverWritesPastItsSize) {
     EXPECT_STREQ(buffer, c.text) << c.size;
     for (std::size_t i = c.size; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], '#') << c.size;
   }
+  // A longer delimiter counts at its full length, once per item.
+  EXPECT_EQ(list.GetTextListLen("::"), 8u);
+  char buffer[16];
+  EXPECT_EQ(list.GetTextList(buffer, 8, "::"), 1);
+  EXPECT_STREQ(buffer, "ab::c");
+  EXPECT_EQ(list.GetTextList(buffer, 7, "::"), 0);
+  EXPECT_STREQ(buffer, "ab::c");
+  // Short of the size asked for but longer than the join: zero-padded to its size.
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(list.GetTextListLen("-----"), 14u);
+  EXPECT_EQ(list.GetTextList(buffer, 13, "-----"), 0);
+  EXPECT_EQ(std::string(buffer, 14), std::string("ab-----c\0\0\0\0\0#", 14));
+  EXPECT_EQ(list.GetTextList(buffer, 4, "::"), 0);
+  EXPECT_STREQ(buffer, "ab:");
 }
 
 TEST(TextList, BufferJoinRefusesMissingArgumentsWithoutWriting) {
@@ -629,6 +667,7 @@ TEST(SortedList, EveryInsertionPathPlacesByNumber) {
   list.CDLList::Append(const_cast<char*>("5"), 3);
   list.SetAt(0, const_cast<char*>("95"), 4);
   EXPECT_EQ(ItemsOf(list), (Items{"10", "50", "60", "90", "95"}));
+  EXPECT_EQ(list.IsMember("5"), 0);  // the replaced string left the index too
   list.AddTextList("70,1", ',');
   EXPECT_EQ(ItemsOf(list), (Items{"1", "10", "50", "60", "70", "90", "95"}));
   CStrList other;
@@ -636,6 +675,10 @@ TEST(SortedList, EveryInsertionPathPlacesByNumber) {
   list.AppendList(other, 0);
   list.AppendSortList(other);
   EXPECT_EQ(ItemsOf(list), (Items{"1", "2", "2", "10", "50", "60", "70", "80", "80", "90", "95"}));
+  // The base walk would put "-1" first (atof); the list places it by its unsigned number.
+  static_cast<CStrList&>(list).AddSortedAsNumber(const_cast<char*>("-1"), 6);
+  EXPECT_EQ(ItemsOf(list).back(), "-1");
+  EXPECT_EQ(DataOf(list).back(), 6u);
 }
 
 TEST(SortedList, AddSortedAnswersTheTextualCountButPlacesByNumber) {
@@ -655,6 +698,10 @@ TEST(SortedList, IsMemberComparesNumbersOfTheStringsThatRemain) {
     EXPECT_EQ(list.IsMember(probe), 1) << probe;
   EXPECT_EQ(list.IsMember(static_cast<const char*>(nullptr)), 0);
   EXPECT_EQ(list.IsMember("13"), 0);
+  // The item form is the text comparison of the walk.
+  EXPECT_EQ(list.IsMember(static_cast<void*>(const_cast<char*>("12"))), 1);
+  EXPECT_EQ(list.IsMember(static_cast<void*>(const_cast<char*>("012"))), 0);
+  EXPECT_EQ(list.IsMember(static_cast<void*>(const_cast<char*>("5A"))), 1);
   char nine[] = "9";
   list.Delete(nine);
   EXPECT_EQ(list.IsMember("9"), 0);
@@ -680,10 +727,13 @@ TEST(SortedList, StringsOfOneNumberKeepTheOrderTheyWereAdded) {
 TEST(SortedList, CopiesAcceptStringsWithoutChangingTheSource) {
   ztest::HeapScope heap;
   CSortedIntegerStrList source;
+  source.QuickLookup(true);
   Fill(source, {"30", "10", "20"});
   CSortedIntegerStrList copy(source);
   CSortedIntegerStrList* heap_copy = source.Copy();
   ASSERT_NE(heap_copy, nullptr);
+  EXPECT_TRUE(copy.QuickLookup());
+  EXPECT_TRUE(heap_copy->QuickLookup());
   copy.Append("15", 0);
   heap_copy->Append("25", 0);
   CSortedIntegerStrList assigned;
@@ -696,6 +746,7 @@ TEST(SortedList, CopiesAcceptStringsWithoutChangingTheSource) {
   EXPECT_EQ(ItemsOf(assigned), (Items{"5", "10", "20", "30"}));
   EXPECT_EQ(DataOf(copy)[0], DataOf(source)[0]);
   EXPECT_EQ(assigned.IsMember("99"), 0);
+  EXPECT_FALSE(assigned.QuickLookup());
   delete heap_copy;
 }
 
@@ -834,6 +885,14 @@ TEST(TextListHeap, TrimRightStopsWithEveryItemWholeOrTrimmed) {
   }
 }
 
+// Membership answers from the index alone, so it must name exactly the numbers left.
+void ExpectMembersAre(CSortedIntegerStrList& list, const Items& items) {
+  for (const char* probe : {"1", "2", "3"}) {
+    bool present = std::find(items.begin(), items.end(), probe) != items.end();
+    EXPECT_EQ(list.IsMember(probe), present ? 1 : 0) << probe;
+  }
+}
+
 TEST(SortedListHeap, InsertionsThatCannotAllocateAddNothing) {
   ztest::SweepAllocationFailures([](unsigned long) {
     CSortedIntegerStrList list;
@@ -843,14 +902,17 @@ TEST(SortedListHeap, InsertionsThatCannotAllocateAddNothing) {
     Items items = ItemsOf(list);
     for (std::size_t i = 1; i < items.size(); ++i)
       EXPECT_LE(NumberOf(items[i - 1]), NumberOf(items[i]));
-    for (const char* probe : {"1", "2", "3"}) {
-      bool present = std::find(items.begin(), items.end(), probe) != items.end();
-      EXPECT_EQ(list.IsMember(probe), present ? 1 : 0);
-    }
+    ExpectMembersAre(list, items);
     if (copy != nullptr) {
       EXPECT_EQ(ItemsOf(*copy), items);
       delete copy;
     }
+    // The copy constructor is all or nothing, its index included.
+    CSortedIntegerStrList made(list);
+    if (made.GetLength() != 0) {
+      EXPECT_EQ(ItemsOf(made), items);
+    }
+    ExpectMembersAre(made, ItemsOf(made));
     list.RemoveAll();
     EXPECT_EQ(list.IsMember("1"), 0);
   });

@@ -2,8 +2,8 @@
 #include "zolista/dllist.h"
 
 #include <new>
-#include <vector>
 
+#include "node_snapshot.h"
 #include "report.h"
 #if ZOLISTA_HEAP_HOOKS
 #include "zolista/heap_hooks.h"
@@ -109,17 +109,23 @@ void forEachNodeOf(CDLList& self, CDLList& other, Visit visit) {
     for (CListNode* n = other.GetFirst(); n != 0; n = other.GetNext(n)) visit(n);
     return;
   }
-  std::vector<CListNode*, zolista::HeapAllocator<CListNode*>> nodes;
-  try {
-    nodes.reserve(self.GetLength());
-    for (CListNode* n = self.GetFirst(); n != 0; n = self.GetNext(n)) nodes.push_back(n);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  zl::NodeSnapshot nodes;
+  if (!zl::take_snapshot(self, nodes)) return;
   for (CListNode* n : nodes) visit(n);
 }
 
 }  // namespace
+
+bool zl::take_snapshot(CDLList& list, NodeSnapshot& nodes) noexcept {
+  nodes.clear();
+  try {
+    nodes.reserve(list.GetLength());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n)) nodes.push_back(n);
+  return true;
+}
 
 CDLList::CDLList() {
   Init();

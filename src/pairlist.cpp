@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 #include <new>
-#include <vector>
 
 #include "ascii.h"
 #include "heap.h"
+#include "node_snapshot.h"
 #include "zolista/strlist.h"
 
 // ---------------------------------------------------------------------------------------
@@ -55,13 +55,8 @@ void forEachSourceNode(CDLList& target, CDLList& source, Step step) {
       if (!step(n)) return;
     return;
   }
-  std::vector<CListNode*, zolista::HeapAllocator<CListNode*>> nodes;
-  try {
-    nodes.reserve(source.GetLength());
-    for (CListNode* n = source.GetFirst(); n != 0; n = source.GetNext(n)) nodes.push_back(n);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  zl::NodeSnapshot nodes;
+  if (!zl::take_snapshot(source, nodes)) return;
   for (CListNode* n : nodes)
     if (!step(n)) return;
 }

@@ -11,6 +11,7 @@
 
 #include "ascii.h"
 #include "heap.h"
+#include "node_snapshot.h"
 #include "zolista/zostring.h"
 #include "zostring_appender.h"
 
@@ -333,13 +334,8 @@ long CStrList::GetTextIndex(const char* text) {
 // it in place of a string still to be trimmed. Each replacement is SetAt's: the new string
 // through the virtual Insert before the node, then the node through the virtual Remove.
 void CStrList::TrimRight() {
-  std::vector<CListNode*, zolista::HeapAllocator<CListNode*>> nodes;
-  try {
-    nodes.reserve(GetLength());
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) nodes.push_back(n);
+  zl::NodeSnapshot nodes;
+  if (!zl::take_snapshot(*this, nodes)) return;
   for (CListNode* node : nodes) {
     const char* item = text_of(node);
     std::size_t full = std::strlen(item), kept = full;

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "node_snapshot.h"
+#include "node_array.h"
 #include "report.h"
 #if ZOLISTA_HEAP_HOOKS
 #include "zolista/heap_hooks.h"
@@ -97,36 +97,6 @@ extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
 #define ZL_COUNT_STEP() ((void)0)
 #endif
 
-namespace {
-
-// Calls visit(node) for each node of `other`, first to last. When `other` is `self`, the
-// list that visit() grows, it walks a snapshot of the nodes present at the call, so the
-// walk never meets a node added by it; when the snapshot cannot be allocated, it visits
-// nothing. Insertions never remove nodes, so the snapshot stays valid.
-template <class Visit>
-void forEachNodeOf(CDLList& self, CDLList& other, Visit visit) {
-  if (&other != &self) {
-    for (CListNode* n = other.GetFirst(); n != 0; n = other.GetNext(n)) visit(n);
-    return;
-  }
-  zl::NodeSnapshot nodes;
-  if (!zl::take_snapshot(self, nodes)) return;
-  for (CListNode* n : nodes) visit(n);
-}
-
-}  // namespace
-
-bool zl::take_snapshot(CDLList& list, NodeSnapshot& nodes) noexcept {
-  nodes.clear();
-  try {
-    nodes.reserve(list.GetLength());
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n)) nodes.push_back(n);
-  return true;
-}
-
 CDLList::CDLList() {
   Init();
   m_phead = new CListNode(0, 0);
@@ -192,13 +162,17 @@ void CDLList::Reverse() {
 }
 
 void CDLList::AppendList(CDLList& other, int unique) {
-  forEachNodeOf(*this, other, [this, unique](CListNode* n) {
+  zl::for_each_node(*this, other, [this, unique](CListNode* n) {
     if (!(unique && IsMember(n->m_item))) Append(n->m_item, n->m_data);
+    return true;
   });
 }
 
 void CDLList::AppendSortList(CDLList& other) {
-  forEachNodeOf(*this, other, [this](CListNode* n) { AddSorted(n->m_item, n->m_data); });
+  zl::for_each_node(*this, other, [this](CListNode* n) {
+    AddSorted(n->m_item, n->m_data);
+    return true;
+  });
 }
 
 long CDLList::AddSorted(void* item, unsigned long data) {

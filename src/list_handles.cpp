@@ -14,6 +14,7 @@
 #include "ascii.h"
 #include "heap.h"
 #include "hostutil.h"
+#include "node_array.h"
 #include "zolista/strlist.h"
 #include "zolista/zolista.h"
 
@@ -108,12 +109,13 @@ class SlotSort {
 
   // Reads the nodes (and, numeric, the numbers) of both lists; false when memory fails.
   bool Load(CStrList* slots, CStrList* values) {
+    if (!zl::gather_nodes(*slots, slot_nodes_) ||
+        !zl::gather_nodes(*values, value_nodes_, slots->GetLength()) ||
+        !zl::reserve_arrangement(places_, slot_nodes_.size()))
+      return false;
     try {
-      read_nodes(slots, slot_nodes_, slots->GetLength());
-      read_nodes(values, value_nodes_, slots->GetLength());
       identity(slot_order_, slot_nodes_.size());
       identity(value_order_, value_nodes_.size());
-      scratch_.reserve(2 * slot_nodes_.size());
       read_keys();
       return true;
     } catch (const std::bad_alloc&) {
@@ -136,21 +138,12 @@ class SlotSort {
   }
 
   void Arrange(CStrList* slots, CStrList* values) {
-    arrange(slots, slot_nodes_, slot_order_);
-    arrange(values, value_nodes_, value_order_);
+    zl::arrange_nodes(*slots, slot_nodes_, slot_order_, places_);
+    zl::arrange_nodes(*values, value_nodes_, value_order_, places_);
   }
 
  private:
-  using Nodes = HeapVector<CListNode*>;
   using Order = HeapVector<unsigned long>;
-
-  // The first `limit` nodes of the list, in list order.
-  static void read_nodes(CStrList* list, Nodes& nodes, unsigned long limit) {
-    nodes.reserve(list->GetLength() < limit ? list->GetLength() : limit);
-    for (CListNode* n = list->GetFirst(); n != nullptr && nodes.size() < limit;
-         n = list->GetNext(n))
-      nodes.push_back(n);
-  }
 
   static void identity(Order& order, std::size_t size) {
     order.resize(size);
@@ -207,31 +200,11 @@ class SlotSort {
       std::swap(value_order_[a], value_order_[b]);
   }
 
-  // Moves the nodes so that position k holds nodes[order[k]]: one swap per misplaced
-  // position, tracking where each node stands meanwhile. Uses the reserved scratch space.
-  void arrange(CStrList* list, const Nodes& nodes, const Order& order) {
-    const std::size_t size = nodes.size();
-    scratch_.assign(2 * size, 0);
-    unsigned long* standing = scratch_.data();  // position -> node index
-    unsigned long* place = standing + size;     // node index -> position
-    for (std::size_t k = 0; k < size; ++k) standing[k] = place[k] = k;
-    for (std::size_t k = 0; k < size; ++k) {
-      unsigned long wanted = order[k], there = standing[k];
-      if (wanted == there) continue;
-      unsigned long from = place[wanted];
-      list->SwapNodes(nodes[there], nodes[wanted]);
-      standing[k] = wanted;
-      standing[from] = there;
-      place[wanted] = k;
-      place[there] = from;
-    }
-  }
-
   bool numeric_;
   bool ascending_;
-  Nodes slot_nodes_, value_nodes_;
+  zl::NodeArray slot_nodes_, value_nodes_;
   Order slot_order_, value_order_;
-  Order scratch_;
+  zl::NodePlaces places_;
   HeapVector<const char*> texts_;
   HeapVector<double> numbers_;
 };

@@ -6,7 +6,7 @@
 
 #include "ascii.h"
 #include "heap.h"
-#include "node_snapshot.h"
+#include "node_array.h"
 #include "zolista/strlist.h"
 
 // ---------------------------------------------------------------------------------------
@@ -44,21 +44,13 @@ namespace {
 
 CPairNode* record(const void* item) { return static_cast<CPairNode*>(const_cast<void*>(item)); }
 
-// Calls step(node) for each node of `source`, first to last, until step answers 0. The
-// source must be a pair list (its items are records); splicing a list into itself walks a
-// snapshot of the nodes present now, and nothing when the snapshot cannot be allocated.
+// Calls step(node) for each node of `source`, first to last, until step answers false. The
+// source must be a pair list (its items are records); a list spliced into itself is walked
+// over the nodes present at the call.
 template <class Step>
 void forEachSourceNode(CDLList& target, CDLList& source, Step step) {
-  if (dynamic_cast<CPairList*>(&source) == 0) return;
-  if (&source != &target) {
-    for (CListNode* n = source.GetFirst(); n != 0; n = source.GetNext(n))
-      if (!step(n)) return;
-    return;
-  }
-  zl::NodeSnapshot nodes;
-  if (!zl::take_snapshot(source, nodes)) return;
-  for (CListNode* n : nodes)
-    if (!step(n)) return;
+  if (dynamic_cast<CPairList*>(&source) == nullptr) return;
+  zl::for_each_node(target, source, step);
 }
 
 }  // namespace

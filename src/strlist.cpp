@@ -11,7 +11,7 @@
 
 #include "ascii.h"
 #include "heap.h"
-#include "node_snapshot.h"
+#include "node_array.h"
 #include "zolista/zostring.h"
 #include "zostring_appender.h"
 
@@ -334,8 +334,8 @@ long CStrList::GetTextIndex(const char* text) {
 // it in place of a string still to be trimmed. Each replacement is SetAt's: the new string
 // through the virtual Insert before the node, then the node through the virtual Remove.
 void CStrList::TrimRight() {
-  zl::NodeSnapshot nodes;
-  if (!zl::take_snapshot(*this, nodes)) return;
+  zl::NodeArray nodes;
+  if (!zl::gather_nodes(*this, nodes)) return;
   for (CListNode* node : nodes) {
     const char* item = text_of(node);
     std::size_t full = std::strlen(item), kept = full;

@@ -11,11 +11,12 @@
 
 #include "ascii.h"
 #include "heap.h"
+#include "node_array.h"
 #include "zostring_appender.h"
 
 namespace {
 
-using NodeVec = std::vector<CListNode*, zolista::HeapAllocator<CListNode*>>;
+using zl::NodeArray;
 using PosVec = std::vector<std::int32_t, zolista::HeapAllocator<std::int32_t>>;
 using EntryVec = std::vector<CzoStrListPair::SlotIndex::iterator,
                              zolista::HeapAllocator<CzoStrListPair::SlotIndex::iterator>>;
@@ -129,12 +130,6 @@ class SlotPresence {
   bool usable_ = true;
 };
 
-// Walks a list into an array of its nodes, in order.
-void collectNodes(CStrList& list, NodeVec& nodes) {
-  std::size_t i = 0;
-  for (CListNode* n = list.GetFirst(); n != nullptr; n = list.GetNext(n)) nodes[i++] = n;
-}
-
 // Copies `text` into `buffer` of `size` bytes: at most size - 1 bytes and a zero.
 void copyCut(const char* text, char* buffer, int size) {
   std::size_t n = std::strlen(text);
@@ -151,7 +146,7 @@ unsigned int bufferSize(unsigned long size) {
 // The index entry of each slot node's text. A text without one (a repeated slot whose
 // indexed pair was deleted) gets a new entry, as a rebuild would give it; when the heap runs
 // out the entries added are taken back and the answer is 0.
-bool findEntries(CzoStrListPair::SlotIndex& index, const NodeVec& slotNodes, EntryVec& entries) {
+bool findEntries(CzoStrListPair::SlotIndex& index, const NodeArray& slotNodes, EntryVec& entries) {
   EntryVec added;
   added.reserve(slotNodes.size());
   try {
@@ -176,30 +171,22 @@ bool findEntries(CzoStrListPair::SlotIndex& index, const NodeVec& slotNodes, Ent
 int permutePairs(CStrList& slots, CStrList& values, CzoStrListPair::SlotIndex& index,
                  const PosVec& order, bool keepValueData) {
   const std::size_t n = order.size();
+  NodeArray slotNodes, valueNodes;
+  zl::NodePlaces places;
+  if (!zl::gather_nodes(slots, slotNodes, n) || !zl::gather_nodes(values, valueNodes, n) ||
+      !zl::reserve_arrangement(places, n))
+    return 0;
   try {
-    NodeVec slotNodes(n), valueNodes(n);
-    PosVec where(n, -1), at(n);
+    PosVec where(n, -1);
     EntryVec entries(n);
-    collectNodes(slots, slotNodes);
-    collectNodes(values, valueNodes);
     for (std::size_t j = 0; j < n; ++j) {
       const std::int32_t o = order[j];
       if (o < 0 || static_cast<std::size_t>(o) >= n || where[o] != -1) return 0;
       where[o] = static_cast<std::int32_t>(j);
     }
     if (!findEntries(index, slotNodes, entries)) return 0;
-    for (std::size_t i = 0; i < n; ++i) where[i] = at[i] = static_cast<std::int32_t>(i);
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::int32_t want = order[j], here = at[j];
-      if (want == here) continue;
-      const std::int32_t k = where[want];
-      slots.SwapNodes(slotNodes[here], slotNodes[want]);
-      values.SwapNodes(valueNodes[here], valueNodes[want]);
-      at[k] = here;
-      where[here] = k;
-      at[j] = want;
-      where[want] = static_cast<std::int32_t>(j);
-    }
+    zl::arrange_nodes(slots, slotNodes, order, places);
+    zl::arrange_nodes(values, valueNodes, order, places);
     for (std::size_t j = 0; j < n; ++j) {
       slotNodes[j]->SetData(0);
       if (!keepValueData) valueNodes[j]->SetData(0);
@@ -548,9 +535,9 @@ int CzoStrListPair::SortByValueAsNumber() { return sortByKeys(true, true); }
 int CzoStrListPair::sortByKeys(bool byValue, bool asNumber) {
   const std::size_t n = m_slots.GetLength();
   if (n != m_values.GetLength()) return 0;
+  NodeArray keys;
+  if (!zl::gather_nodes(byValue ? m_values : m_slots, keys)) return 0;
   try {
-    NodeVec keys(n);
-    collectNodes(byValue ? m_values : m_slots, keys);
     PosVec order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::int32_t>(i);
     if (asNumber) {

@@ -131,7 +131,7 @@ make_packages() {
   cpack --config "$build/CPackConfig.cmake" -B "$work/packages" || return 1
   if [ $windows -eq 1 ]; then
     local zip=("$work/packages"/zolista-"$version"-*.zip)
-    need "${zip[0]}" && unzip -Z1 "${zip[0]}" >"$work/zip.list" || return 1
+    need "${zip[0]}" && cmake -E tar tf "${zip[0]}" >"$work/zip.list" || return 1
     for f in bin/zolista.dll bin/hostutil.dll "$libdir/libzolista.dll.a" include/zolista/zolista.h \
              "$libdir/cmake/zolista/zolistaConfig.cmake" README.md CHANGELOG.md; do
       grep -q "^[^/]*/$f\$" "$work/zip.list" || { echo "not in the zip: $f"; return 1; }
@@ -145,25 +145,35 @@ deb_consumer() {
   package_consumer "$work/deb" "$work/deb-root/usr"
 }
 sdk_consumer() {
-  mkdir -p "$work/sdk" && (cd "$work/sdk" && unzip -q "$work/packages"/zolista-"$version"-*.zip) \
-    || return 1
+  local zip=("$work/packages"/zolista-"$version"-*.zip)
+  mkdir -p "$work/sdk" && (cd "$work/sdk" && cmake -E tar xf "${zip[0]}") || return 1
   local root=("$work/sdk"/*)
   package_consumer "$work/sdk-consumer" "${root[0]}"
+}
+# The compiler the build used for language $1 (C or CXX), as CMake found it.
+compiler() {
+  sed -n "s/^set(CMAKE_$1_COMPILER \"\(.*\)\")$/\1/p" \
+    "$build"/CMakeFiles/*/"CMake$1Compiler.cmake" | head -n 1
 }
 # Both hosts on one compiler command line each, flags from pkg-config; $1 is the unpacked root.
 pkg_config_consumer() {
   local root=$1 out=$work/pkg-config cc cxx flags ldflags
-  cc=$(cache CMAKE_C_COMPILER) cxx=$(cache CMAKE_CXX_COMPILER)
+  cc=$(compiler C) cxx=$(compiler CXX)
   flags=$(cache CMAKE_CXX_FLAGS) ldflags=$(cache CMAKE_EXE_LINKER_FLAGS)
   export PKG_CONFIG_PATH="$root/$libdir/pkgconfig"
   [ "$(pkg-config --variable=hostutil zolista)" = standin ] || return 1
   mkdir -p "$out"
-  # shellcheck disable=SC2046,SC2086
+  # The win32 build links with -static (its run-time libraries inside each module); the
+  # import libraries are then asked for in dynamic mode.
+  local libs
+  libs=$(pkg-config --libs zolista) || return 1
+  [ $windows -eq 0 ] || libs="-Wl,-Bdynamic $libs -Wl,-Bstatic"
+  # shellcheck disable=SC2046,SC2086  # flags are split into words on purpose
   $cc $flags -std=c99 $(pkg-config --cflags zolista) "$here/c_host.c" -o "$out/c_host$exe" \
-    $ldflags $(pkg-config --libs zolista) || return 1
+    $ldflags $libs || return 1
   # shellcheck disable=SC2046,SC2086
   $cxx $flags -std=c++17 $(pkg-config --cflags zolista) "$here/cpp_host.cpp" \
-    -o "$out/cpp_host$exe" $ldflags $(pkg-config --libs zolista) || return 1
+    -o "$out/cpp_host$exe" $ldflags $libs || return 1
   if [ $windows -eq 1 ]; then
     cp "$root"/bin/*.dll "$out/" && run_hosts "$out"
   else

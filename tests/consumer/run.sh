@@ -36,6 +36,10 @@ build_type=$(cache CMAKE_BUILD_TYPE)
 libdir=$(cache CMAKE_INSTALL_LIBDIR)
 cmake_args=(-G Ninja -Wno-dev "-DCMAKE_BUILD_TYPE=${build_type:-Release}")
 [ -z "$toolchain" ] || cmake_args+=("-DCMAKE_TOOLCHAIN_FILE=$toolchain")
+# A sanitized library needs its run-time libraries in the programs that load it.
+sanitize=
+[ "$(cache ZOLISTA_SANITIZE)" != ON ] || sanitize=-fsanitize=address,undefined
+[ -z "$sanitize" ] || cmake_args+=("-DCMAKE_EXE_LINKER_FLAGS=$sanitize")
 
 windows=0
 case $preset in win*) windows=1 ;; esac
@@ -159,7 +163,7 @@ compiler() {
 pkg_config_consumer() {
   local root=$1 out=$work/pkg-config cc cxx flags ldflags
   cc=$(compiler C) cxx=$(compiler CXX)
-  flags=$(cache CMAKE_CXX_FLAGS) ldflags=$(cache CMAKE_EXE_LINKER_FLAGS)
+  flags=$(cache CMAKE_CXX_FLAGS) ldflags="$(cache CMAKE_EXE_LINKER_FLAGS) $sanitize"
   export PKG_CONFIG_PATH="$root/$libdir/pkgconfig"
   [ "$(pkg-config --variable=hostutil zolista)" = standin ] || return 1
   mkdir -p "$out"
@@ -200,12 +204,13 @@ external_consumer() {
   for f in include/zolista/heap_hooks.h include/zolista/hostutil/hostutil.h; do
     [ ! -e "$work/external/$f" ] || { echo "installed: $f"; return 1; }
   done
-  consumer "$work/external-consumer" "-DCMAKE_PREFIX_PATH=$work/external" || return 1
+  package_consumer "$work/external-consumer" "$work/external" || return 1
   run "$work/external-consumer/cpp_host$exe" ,
 }
 external_missing() {
   mv "$work/hostutil-comma" "$work/hostutil-comma-gone" || return 1
-  consumer_refused "$work/external-missing" "hostutil_comma" "-DCMAKE_PREFIX_PATH=$work/external"
+  consumer_refused "$work/external-missing" "host utility library [a-z]*hostutil_comma" \
+    "-DCMAKE_PREFIX_PATH=$work/external"
   local rc=$?
   mv "$work/hostutil-comma-gone" "$work/hostutil-comma"
   return $rc

@@ -141,7 +141,13 @@ make_packages() {
       grep -q "^[^/]*/$f\$" "$work/zip.list" || { echo "not in the zip: $f"; return 1; }
     done
   else
-    need "$work/packages"/zolista-"$version"-*.tar.gz "$work/packages"/zolista_"$version"_*.deb
+    local tgz=("$work/packages"/zolista-"$version"-*.tar.gz)
+    need "${tgz[0]}" "$work/packages"/zolista_"$version"_*.deb || return 1
+    tar tzf "${tgz[0]}" >"$work/tgz.list" || return 1
+    for f in "$libdir/libzolista.so.$version" include/zolista/version.h \
+             "$libdir/cmake/zolista/zolistaConfig.cmake" "$libdir/pkgconfig/zolista.pc"; do
+      grep -q "^[^/]*/$f\$" "$work/tgz.list" || { echo "not in the tar.gz: $f"; return 1; }
+    done
   fi
 }
 deb_consumer() {

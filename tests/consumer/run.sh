@@ -134,15 +134,15 @@ subdirectory_consumer() {
 make_packages() {
   cpack --config "$build/CPackConfig.cmake" -B "$work/packages" || return 1
   if [ $windows -eq 1 ]; then
-    local zip=("$work/packages"/zolista-"$version"-*.zip)
+    local zip=("$work/packages/zolista-$version-"*.zip)
     need "${zip[0]}" && cmake -E tar tf "${zip[0]}" >"$work/zip.list" || return 1
     for f in bin/zolista.dll bin/hostutil.dll "$libdir/libzolista.dll.a" include/zolista/zolista.h \
              "$libdir/cmake/zolista/zolistaConfig.cmake" README.md CHANGELOG.md; do
       grep -q "^[^/]*/$f\$" "$work/zip.list" || { echo "not in the zip: $f"; return 1; }
     done
   else
-    local tgz=("$work/packages"/zolista-"$version"-*.tar.gz)
-    need "${tgz[0]}" "$work/packages"/zolista_"$version"_*.deb || return 1
+    local tgz=("$work/packages/zolista-$version-"*.tar.gz)
+    need "${tgz[0]}" "$work/packages/zolista_${version}_"*.deb || return 1
     tar tzf "${tgz[0]}" >"$work/tgz.list" || return 1
     for f in "$libdir/libzolista.so.$version" include/zolista/version.h \
              "$libdir/cmake/zolista/zolistaConfig.cmake" "$libdir/pkgconfig/zolista.pc"; do
@@ -151,14 +151,14 @@ make_packages() {
   fi
 }
 deb_consumer() {
-  dpkg -x "$work/packages"/zolista_"$version"_*.deb "$work/deb-root" || return 1
+  dpkg -x "$work/packages/zolista_${version}_"*.deb "$work/deb-root" || return 1
   package_consumer "$work/deb" "$work/deb-root/usr"
 }
 sdk_consumer() {
-  local zip=("$work/packages"/zolista-"$version"-*.zip)
+  local zip=("$work/packages/zolista-$version-"*.zip)
   mkdir -p "$work/sdk" && (cd "$work/sdk" && cmake -E tar xf "${zip[0]}") || return 1
-  local root=("$work/sdk"/*)
-  package_consumer "$work/sdk-consumer" "${root[0]}"
+  local unpacked=("$work/sdk"/*)
+  package_consumer "$work/sdk-consumer" "${unpacked[0]}"
 }
 # The compiler the build used for language $1 (C or CXX), as CMake found it.
 compiler() {

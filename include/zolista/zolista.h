@@ -33,6 +33,14 @@ extern "C" {
 #endif
 
 /* ===================================================================================== */
+/* Version                                                                                */
+/* ===================================================================================== */
+/* The version of the library module that is loaded, "MAJOR.MINOR.PATCH": a static string,
+ * never null. A host compares it with ZOLISTA_VERSION_STRING of zolista/version.h, the
+ * version of the headers it was compiled against. */
+ZOLISTA_EXPORT const char* zolista_version(void);
+
+/* ===================================================================================== */
 /* String list handles: list2_ and list3_                                                 */
 /* ===================================================================================== */
 /* Positions count from 0; text matching ignores ASCII letter case. A string list holds no

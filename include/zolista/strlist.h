@@ -131,7 +131,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// cannot delimit (the zero character; a null or empty delimiter string). When the heap runs
   /// out, 0: the pieces appended before the one that failed stay.
   int AddTextList(const char* text, char delimiter);
-  /// The same split at a delimiter string (a null or empty one: 0, nothing added).
+  /// AddTextList at a delimiter string of one or more bytes (null or empty: 0, nothing added).
   int AddTextList(const char* text, const char* delimiter);
   /// The sum over the items of (length + delimiter length), plus 1: a size that always holds
   /// the join. 1 for an empty list; (unsigned long)-1 for a null delimiter.

@@ -100,7 +100,7 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// Copies `text` (null stands for the empty text). Heap exhaustion while copying leaves the
   /// delimiter as it was, or unset when the final assignment itself fails.
   void SetRowDelimiter(const char* text);
-  /// The same for the column delimiter.
+  /// Copies `text` into the column delimiter, as SetRowDelimiter does for the row delimiter.
   void SetColumnDelimiter(const char* text);
   /// SetColumnDelimiter(column), then SetRowDelimiter(row). Either text may be one of this
   /// container's delimiters: `row` is copied before the column delimiter changes, so a swap

@@ -36,7 +36,7 @@ extern "C" {
 /* ===================================================================================== */
 /* Version                                                                                */
 /* ===================================================================================== */
-/* The version of the library module that is loaded, "MAJOR.MINOR.PATCH": a static string,
+/** The version of the library module that is loaded, "MAJOR.MINOR.PATCH": a static string,
  * never null. A host compares it with ZOLISTA_VERSION_STRING of zolista/version.h, the
  * version of the headers it was compiled against. */
 ZOLISTA_EXPORT const char* zolista_version(void);

@@ -395,7 +395,8 @@ TEST(ListSentinel, ListWithoutSentinelReportsOnceThenStaysEmptyAndSafe) {
   ztest::CaptureOutput capture;
   int a = 1;
   {
-    ztest::FailAllocation fail(1);
+    // Sticky: the heap stays exhausted, so no insertion can make the sentinel either.
+    ztest::FailAllocation fail(1, true);
     TestList broken;
     EXPECT_EQ(fail.Failures(), 1u);
     EXPECT_EQ(broken.Sentinel(), nullptr);

@@ -220,7 +220,11 @@ using Text = std::unique_ptr<char, FreeDeleter>;
 
 // A text of `length` bytes `c` and its terminator in a block of `room` bytes (at least
 // length + 1), or null when the machine will not give it.
-Text MakeText(std::size_t length, char c, std::size_t room = 0) {
+Text MakeText(std::size_t wanted, char c, std::size_t wanted_room = 0) {
+  // Read through volatiles: on 32-bit targets, where the Huge tests skip before they get
+  // here, the compiler would otherwise reject the sizes it can see.
+  volatile std::size_t opaque_length = wanted, opaque_room = wanted_room;
+  const std::size_t length = opaque_length, room = opaque_room;
   Text text(static_cast<char*>(std::malloc(room > length ? room : length + 1)));
   if (text) {
     std::memset(text.get(), c, length);

@@ -46,7 +46,8 @@ inline bool checked_multiply(std::size_t a, std::size_t b, std::size_t& product,
 // `n` as an unsigned long, which is 32 bits wide on some targets: a length past
 // kMaxTextLength stays past it instead of wrapping into a shorter one.
 inline unsigned long counted_length(std::size_t n) noexcept {
-  return n > kMaxTextLength ? static_cast<unsigned long>(kMaxTextSize) : static_cast<unsigned long>(n);
+  return n > kMaxTextLength ? static_cast<unsigned long>(kMaxTextSize)
+                            : static_cast<unsigned long>(n);
 }
 
 // The length of a text added up piece by piece; once a piece takes it past kMaxTextLength

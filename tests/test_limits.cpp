@@ -39,12 +39,18 @@ TEST(TextLimits, CheckedAddStopsAtTheLimitAndLeavesTheSumAlone) {
   };
   const std::size_t all = static_cast<std::size_t>(-1);
   const Case cases[] = {
-      {0, kLongest, kLongest, true},         {kLongest - 1, 1, kLongest, true},
-      {kLongest, 0, kLongest, true},         {kLongest, 1, kLongest, false},
-      {1, kLongest, kLongest, false},        {0, kLongest + 1, kLongest, false},
-      {kLongest + 5, 0, kLongest, false},    {all, 1, all, false},
-      {all - 1, 1, all, true},               {1, all, all, false},
-      {kLongest, 1, kLongest + 1, true},     {3, 4, 6, false},
+      {0, kLongest, kLongest, true},
+      {kLongest - 1, 1, kLongest, true},
+      {kLongest, 0, kLongest, true},
+      {kLongest, 1, kLongest, false},
+      {1, kLongest, kLongest, false},
+      {0, kLongest + 1, kLongest, false},
+      {kLongest + 5, 0, kLongest, false},
+      {all, 1, all, false},
+      {all - 1, 1, all, true},
+      {1, all, all, false},
+      {kLongest, 1, kLongest + 1, true},
+      {3, 4, 6, false},
   };
   for (const Case& c : cases) {
     std::size_t sum = c.sum;
@@ -63,8 +69,8 @@ TEST(TextLimits, CheckedMultiplyStopsAtTheLimitWithoutWrapping) {
   };
   const std::size_t all = static_cast<std::size_t>(-1);
   const Case cases[] = {
-      {0, all, true},       {all, 0, true},       {1, kLongest, true},  {kLongest, 1, true},
-      {2, kLongest, false}, {64, 1 << 25, false}, {63, 1 << 25, true},  {65536, 32768, false},
+      {0, all, true},       {all, 0, true},       {1, kLongest, true},     {kLongest, 1, true},
+      {2, kLongest, false}, {64, 1 << 25, false}, {63, 1 << 25, true},     {65536, 32768, false},
       {65536, 32767, true}, {all, 2, false},      {all / 2 + 1, 2, false},
   };
   for (const Case& c : cases) {
@@ -207,10 +213,10 @@ std::string NoRoomFor(std::size_t gib) {
   return "";
 }
 
-#define SKIP_UNLESS_ROOM_FOR(gib)                         \
-  do {                                                    \
-    const std::string why = NoRoomFor(gib);               \
-    if (!why.empty()) GTEST_SKIP() << why;                \
+#define SKIP_UNLESS_ROOM_FOR(gib)           \
+  do {                                      \
+    const std::string why = NoRoomFor(gib); \
+    if (!why.empty()) GTEST_SKIP() << why;  \
   } while (0)
 
 struct FreeDeleter {
@@ -233,8 +239,8 @@ Text MakeText(std::size_t wanted, char c, std::size_t wanted_room = 0) {
   return text;
 }
 
-#define MAKE_TEXT(name, ...)                                   \
-  Text name = MakeText(__VA_ARGS__);                           \
+#define MAKE_TEXT(name, ...)         \
+  Text name = MakeText(__VA_ARGS__); \
   if (!name) GTEST_SKIP() << "the machine gave no block for " #name
 
 TEST(TextLimits, HugeStringGrowsToTheLongestTextAndNoFurther) {

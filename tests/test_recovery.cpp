@@ -130,11 +130,14 @@ void SweepStringList(const Items& sorted_two_one) {
   }
   const std::vector<FirstInsertion<List>> insertions = {
       {"Append", [](List& l) { return l.Append("7", 1), 0L; }, std::nullopt, {"7"}},
-      {"Prepend", [](List& l) { return l.Prepend(const_cast<char*>("7"), 1), 0L; }, std::nullopt,
+      {"Prepend",
+       [](List& l) { return l.Prepend(const_cast<char*>("7"), 1), 0L; },
+       std::nullopt,
        {"7"}},
       {"AddSorted", [](List& l) { return l.AddSorted(const_cast<char*>("7"), 1); }, -1, {"7"}},
       {"AddSortedAsNumber",
-       [](List& l) { return l.AddSortedAsNumber(const_cast<char*>("7"), 1), 0L; }, std::nullopt,
+       [](List& l) { return l.AddSortedAsNumber(const_cast<char*>("7"), 1), 0L; },
+       std::nullopt,
        {"7"}},
       {"AddTextList", [](List& l) -> long { return l.AddTextList("2\n1", '\n'); }, 0,
        sorted_two_one},
@@ -206,14 +209,16 @@ TEST(RecoveryPairList, FirstInsertionMakesTheSentinelOrAnswersItsFailure) {
   char k[] = "k", v[] = "v";
   const std::vector<FirstInsertion<CStrPairList>> insertions = {
       {"Append", [&](CStrPairList& l) { return l.Append(k, v, 1), 0L; }, std::nullopt, {"k=v"}},
-      {"Prepend", [&](CStrPairList& l) { return l.Prepend(k, v, 1), 0L; }, std::nullopt,
-       {"k=v"}},
-      {"AppendList", [](CStrPairList& l) { return l.AppendList(source, 0), 0L; }, std::nullopt,
+      {"Prepend", [&](CStrPairList& l) { return l.Prepend(k, v, 1), 0L; }, std::nullopt, {"k=v"}},
+      {"AppendList",
+       [](CStrPairList& l) { return l.AppendList(source, 0), 0L; },
+       std::nullopt,
        {"a=1", "b=2"}},
-      {"AppendSortList", [](CStrPairList& l) { return l.AppendSortList(source), 0L; },
-       std::nullopt, {"a=1", "b=2"}},
-      {"operator=", [](CStrPairList& l) { return l = source, 0L; }, std::nullopt,
+      {"AppendSortList",
+       [](CStrPairList& l) { return l.AppendSortList(source), 0L; },
+       std::nullopt,
        {"a=1", "b=2"}},
+      {"operator=", [](CStrPairList& l) { return l = source, 0L; }, std::nullopt, {"a=1", "b=2"}},
   };
   for (const FirstInsertion<CStrPairList>& insertion : insertions)
     SweepFirstInsertion<CStrPairList>(
@@ -278,19 +283,23 @@ TEST(RecoveryContainer, FirstInsertionMakesTheSentinelsOrAnswersItsFailure) {
   slots.Append("s", 0);
   values.Append("t", 0);
   const std::vector<FirstInsertion<CzoStrListPair>> insertions = {
-      {"SetValue", [](CzoStrListPair& c) -> long { return c.SetValue("k", "v", 1); }, 0,
-       {"k=v"}},
+      {"SetValue", [](CzoStrListPair& c) -> long { return c.SetValue("k", "v", 1); }, 0, {"k=v"}},
       {"Append", [](CzoStrListPair& c) -> long { return c.Append("k", "v", 1); }, 0, {"k=v"}},
-      {"AddTextBlob", [](CzoStrListPair& c) -> long { return c.AddTextBlob("a=1;b=2"); }, 0,
+      {"AddTextBlob",
+       [](CzoStrListPair& c) -> long { return c.AddTextBlob("a=1;b=2"); },
+       0,
        {"a=1", "b=2"}},
       {"AddTextBlobWithWorkaround",
-       [](CzoStrListPair& c) -> long { return c.AddTextBlobWithWorkaround("a=1;b=2"); }, 0,
+       [](CzoStrListPair& c) -> long { return c.AddTextBlobWithWorkaround("a=1;b=2"); },
+       0,
        {"a=1", "b=2"}},
       {"UnLoadAllSlots(replace)",
-       [&](CzoStrListPair& c) -> long { return c.UnLoadAllSlots(slots, values, 1); }, 0,
+       [&](CzoStrListPair& c) -> long { return c.UnLoadAllSlots(slots, values, 1); },
+       0,
        {"s=t"}},
       {"UnLoadAllSlots(set)",
-       [&](CzoStrListPair& c) -> long { return c.UnLoadAllSlots(slots, values, 0); }, 0,
+       [&](CzoStrListPair& c) -> long { return c.UnLoadAllSlots(slots, values, 0); },
+       0,
        {"s=t"}},
   };
   for (unsigned long refused_list : {1ul, 2ul}) {
@@ -328,7 +337,8 @@ TEST(RecoveryContainer, ConstructorsUnderOneRefusedAllocationAreWholeAndTakeSetV
       std::optional<CzoStrListPair> c;
       {
         ztest::FailAllocation fail(refused_list);
-        form == 0 ? static_cast<void>(c.emplace(source)) : static_cast<void>(c.emplace(slots, values));
+        form == 0 ? static_cast<void>(c.emplace(source))
+                  : static_cast<void>(c.emplace(slots, values));
         EXPECT_EQ(fail.Failures(), 1u);
       }
       ++reports;

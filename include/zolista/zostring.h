@@ -26,8 +26,9 @@
 // Left, Right and operator+ answer an unset string. The longest text a string holds is
 // 2^31 - 1 bytes, so that GetLength and every position fit an int: an assignment or append
 // that would make a longer one is refused (0 from setString and appendString) and leaves the
-// string as it was, and operator+ then answers an unset string. No operation reads or writes outside its block or a
-// caller's buffer; assigning or appending a pointer into the string's own text is safe.
+// string as it was, and operator+ then answers an unset string. No operation reads or writes
+// outside its block or a caller's buffer; assigning or appending a pointer into the string's own
+// text is safe.
 //
 // Copy constructor and copy assignment: offered (deep copies). No virtual functions; objects
 // made with new come from the library heap (CDLLMemory). One thread at a time.

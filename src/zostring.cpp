@@ -283,9 +283,10 @@ int CzoString::appendString(const char* text) {
 }
 
 int CzoString::setRange(const char* text, unsigned long count) {
-  if (count > zl::kMaxTextLength) return 0;  // too long for a string: keep this one
   const unsigned long long size = 2ull * count + 5;
-  char* fresh = new_block(size < kMaxBlockSize ? size : kMaxBlockSize);
+  // A text too long for a string fails as a block the heap refuses.
+  char* fresh =
+      count > zl::kMaxTextLength ? 0 : new_block(size < kMaxBlockSize ? size : kMaxBlockSize);
   if (fresh == 0) {
     Empty();
     return 0;

@@ -272,14 +272,27 @@ TEST(TextLimits, HugeStringGrowsToTheLongestTextAndNoFurther) {
   s.SetAt(0x7FFFFFFE, 'd');  // back to the longest text by an append of one
   EXPECT_EQ(s.GetLength(), 0x7FFFFFFF);
   EXPECT_EQ(s.GetAt(0x7FFFFFFE), 'd');
-  {
-    MAKE_TEXT(past, kLongest + 1, 'x');
-    s = past.get();
-    EXPECT_EQ(s.GetLength(), 0x7FFFFFFF);
-    EXPECT_EQ(s.GetAt(0), 'a');
-    const CzoString fresh(past.get());
-    EXPECT_EQ(fresh.Text(), nullptr);
-  }
+}
+
+// An assignment past the limit fails as a refused block does: the string is unset, so a
+// caller that tests for that (as the container's GetValue does) cannot take an old text for
+// the new one.
+TEST(TextLimits, HugeAssignmentPastTheLongestTextLeavesTheStringUnset) {
+  SKIP_UNLESS_ROOM_FOR(4);
+  MAKE_TEXT(past, kLongest + 1, 'x');
+  CzoString s("keep");
+  s = past.get();
+  EXPECT_EQ(s.Text(), nullptr);
+  const CzoString fresh(past.get());
+  EXPECT_EQ(fresh.Text(), nullptr);
+  CzoStrListPair pair;
+  ASSERT_EQ(pair.SetValue("slot", past.get(), 7), 1);  // list items have no such limit
+  past.reset();
+  CzoString value("keep");
+  unsigned long data = 0;
+  EXPECT_EQ(pair.GetValue("slot", value, &data), 0);
+  EXPECT_EQ(value.Text(), nullptr);
+  EXPECT_EQ(data, 0u);
 }
 
 TEST(TextLimits, HugeJoinsReachTheLongestTextAndNoFurther) {

@@ -141,7 +141,7 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   virtual void AppendSortList(CDLList& other);
   // Inserts the item, through the virtual Insert, before the first item from the front that
   // is not less than it (so before equal items) and answers its index; -1 when nothing was
-  // inserted (the list did not grow). Linear.
+  // inserted (the list did not grow, or it has no sentinel and cannot make one). Linear.
   virtual long AddSorted(void* item, unsigned long data);
   // The item node at `index`, or null when index >= length (cache unchanged). Walks from the
   // nearest of front, back and a usable cache (ties go to the end, front before back) and

@@ -24,11 +24,11 @@
 // Failure: nothing is reported and nothing throws. When a block cannot be had, setString
 // leaves the string unset and answers 0, an append leaves the string as it was, and Mid,
 // Left, Right and operator+ answer an unset string. The longest text a string holds is
-// 2^31 - 1 bytes, so that GetLength and every position fit an int: an assignment or append
-// that would make a longer one is refused (0 from setString and appendString) and leaves the
-// string as it was, and operator+ then answers an unset string. No operation reads or writes
-// outside its block or a caller's buffer; assigning or appending a pointer into the string's own
-// text is safe.
+// 2^31 - 1 bytes, so that GetLength and every position fit an int: a longer text fails as a
+// block the heap refuses, so an assignment of one leaves the string unset (the sign a caller
+// of operator= can test) and an append that would make one leaves the string as it was. No
+// operation reads or writes outside its block or a caller's buffer; assigning or appending a
+// pointer into the string's own text is safe.
 //
 // Copy constructor and copy assignment: offered (deep copies). No virtual functions; objects
 // made with new come from the library heap (CDLLMemory). One thread at a time.
@@ -148,8 +148,8 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
 
  protected:
   // Replaces the text with a copy of `text` in a block of 2 * strlen(text) + 5 bytes; a null
-  // text makes the string unset. Answers 1, or 0 (string unset) when no block can be had;
-  // 0 with the string unchanged for a text longer than 2^31 - 1 bytes.
+  // text makes the string unset. Answers 1, or 0 (string unset) when no block can be had or
+  // the text is longer than 2^31 - 1 bytes.
   int setString(const char* text);
   // Appends `text` as told above, with its timing pair. Answers 1, or 0 (string unchanged)
   // when a block cannot be had or the text would grow past 2^31 - 1 bytes; a null text
@@ -158,8 +158,8 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
 
  private:
   // Replaces the text with the `count` bytes at `text` (which may lie in this string's own
-  // block), in a block of 2 * count + 5 bytes. Answers 1, or 0 leaving the string unset;
-  // 0 with the string unchanged when count is past the longest text.
+  // block), in a block of 2 * count + 5 bytes. Answers 1, or 0 leaving the string unset (no
+  // block, or count past the longest text).
   int setRange(const char* text, unsigned long count);
   // The one growth step behind every append: appends the `count` bytes at `text` (null:
   // nothing) to this string, whose current length the caller gives in `*length`, and adds

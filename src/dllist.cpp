@@ -99,10 +99,7 @@ extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
 
 CDLList::CDLList() {
   Init();
-  m_phead = new CListNode(0, 0);
-  if (!zl::check(m_phead != 0, "m_phead != 0", zl::kFileDllist, 17)) return;
-  m_phead->m_next = m_phead;
-  m_phead->m_prev = m_phead;
+  zl::check(makeRing() != 0, "m_phead != 0", zl::kFileDllist, 17);
 }
 
 CDLList::~CDLList() { delete m_phead; }
@@ -124,7 +121,7 @@ void CDLList::Insert(CListNode* before, void* item, unsigned long data) {
 }
 
 int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
-  if (m_phead == 0) return 0;  // reported when the sentinel failed
+  if (m_phead == 0) return 0;  // the caller could not make the sentinel
   CListNode* newNode = new CListNode(item, data);
   bool linkable = zl::require(before != 0, "before != 0", zl::kFileDllist, 405);
   linkable = zl::check(newNode != 0, "newNode != 0", zl::kFileDllist, 406) && linkable;
@@ -141,9 +138,13 @@ int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
   return 1;
 }
 
-void CDLList::Append(void* item, unsigned long data) { Insert(Last(), item, data); }
+void CDLList::Append(void* item, unsigned long data) {
+  if (makeRing()) Insert(Last(), item, data);
+}
 
-void CDLList::Prepend(void* item, unsigned long data) { Insert(First(), item, data); }
+void CDLList::Prepend(void* item, unsigned long data) {
+  if (makeRing()) Insert(First(), item, data);
+}
 
 void CDLList::RemoveAll() {
   while (!IsEmpty()) Remove(First());
@@ -176,6 +177,7 @@ void CDLList::AppendSortList(CDLList& other) {
 }
 
 long CDLList::AddSorted(void* item, unsigned long data) {
+  if (!makeRing()) return -1;
   long count = 0;
   CListNode* node = First();
   while (node != Last() && CompareItem(node->m_item, item) < 0) {
@@ -311,6 +313,15 @@ void CDLList::Init() {
   m_phead = 0;
   m_length = 0;
   SetLastAccess(0, 0);
+}
+
+int CDLList::makeRing() {
+  if (m_phead != 0) return 1;
+  m_phead = new CListNode(0, 0);
+  if (m_phead == 0) return 0;
+  m_phead->m_next = m_phead;
+  m_phead->m_prev = m_phead;
+  return 1;
 }
 
 CListNode* CDLList::First() { return m_phead ? m_phead->m_next : 0; }

@@ -15,6 +15,7 @@
 #include "heap.h"
 #include "hostutil.h"
 #include "node_array.h"
+#include "text_limits.h"
 #include "zolista/strlist.h"
 #include "zolista/zolista.h"
 
@@ -28,7 +29,7 @@ CStrList* as_list(void* handle) { return static_cast<CStrList*>(handle); }
 char* as_text(const char* text) { return const_cast<char*>(text); }
 
 // Reads the sentinel of a list, to tell a list whose sentinel could not be allocated (it
-// would refuse every insertion) from a usable one.
+// would have to make it at its first insertion) from one made whole.
 struct SentinelProbe : CStrList {
   static bool Usable(CStrList* list) {
     CListNode* CDLList::*head = &SentinelProbe::m_phead;
@@ -394,10 +395,13 @@ void* list2_from_list(const char* text) {
 char* list2_to_list(void* list) {
   if (list == nullptr) return nullptr;
   CStrList* l = as_list(list);
-  std::size_t size = 2;
-  for (CListNode* n = l->GetFirst(); n != nullptr; n = l->GetNext(n))
-    size += std::strlen(static_cast<const char*>(n->Item())) + 1;
-  char* text = static_cast<char*>(zl::heap_alloc(size));
+  zl::TextLength measure;  // of the text as it is written below
+  for (CListNode* n = l->GetFirst(); n != nullptr && measure.Fits(); n = l->GetNext(n)) {
+    if (measure.Length() > 0) measure.Add(1);
+    measure.Add(std::strlen(static_cast<const char*>(n->Item())));
+  }
+  if (!measure.Fits()) return nullptr;
+  char* text = static_cast<char*>(zl::heap_alloc(measure.Length() + 1));
   if (text == nullptr) return nullptr;
   // Each element as list_append adds it: a line feed first unless the text so far is empty
   // (so leading empty elements leave no trace), none after the last.

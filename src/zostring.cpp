@@ -6,13 +6,13 @@
 #include "ascii.h"
 #include "heap.h"
 #include "hostutil.h"
+#include "text_limits.h"
 #include "zostring_appender.h"
 
 namespace {
 
 constexpr std::size_t kTextOffset = offsetof(CzoString::Block, text);
-// The size word is 32 bits on every target: no block may be larger.
-constexpr unsigned long long kMaxBlockSize = 0xFFFFFFFFull;
+using zl::kMaxBlockSize;
 
 CzoString::Block* block_of(char* text) {
   return reinterpret_cast<CzoString::Block*>(text - kTextOffset);
@@ -274,7 +274,7 @@ int CzoString::setString(const char* text) {
     Empty();
     return 1;
   }
-  return setRange(text, static_cast<unsigned long>(std::strlen(text)));
+  return setRange(text, zl::counted_length(std::strlen(text)));
 }
 
 int CzoString::appendString(const char* text) {
@@ -283,7 +283,10 @@ int CzoString::appendString(const char* text) {
 }
 
 int CzoString::setRange(const char* text, unsigned long count) {
-  char* fresh = new_block(2ull * count + 5);
+  const unsigned long long size = 2ull * count + 5;
+  // A text too long for a string fails as a block the heap refuses.
+  char* fresh =
+      count > zl::kMaxTextLength ? 0 : new_block(size < kMaxBlockSize ? size : kMaxBlockSize);
   if (fresh == 0) {
     Empty();
     return 0;
@@ -297,8 +300,9 @@ int CzoString::setRange(const char* text, unsigned long count) {
 
 int CzoString::appendCounted(unsigned long* length, const char* text, unsigned long count) {
   const unsigned int token = TimerOn("String", "appendString");
-  int ok = 1;
-  if (text) {
+  std::size_t total = *length;
+  int ok = text == 0 || zl::checked_add(total, count);  // past the longest text: refused
+  if (text && ok) {
     const unsigned long long old_length = *length, needed = old_length + count + 1;
     unsigned long long capacity = 2ull * count + 1;  // an empty string always gets a new block
     if (old_length > 0) capacity = block_of(m_pText)->size - kTextOffset;
@@ -307,6 +311,7 @@ int CzoString::appendCounted(unsigned long* length, const char* text, unsigned l
       m_pText[old_length + count] = '\0';
     } else {
       while (capacity < needed) capacity *= 2;
+      if (capacity + 5 > kMaxBlockSize) capacity = kMaxBlockSize - 5;  // still >= needed
       char* fresh = new_block(capacity + 5);
       ok = fresh != 0;
       if (ok) {

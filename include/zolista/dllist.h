@@ -42,8 +42,11 @@
 ///
 /// Failure: a broken argument writes the precondition report and a failed node allocation the
 /// check report (file "SOURCE\DLLIST"); the operation then changes nothing. A list whose
-/// sentinel could not be allocated reports it once, then behaves as an empty list that
-/// refuses every insertion. Nothing throws.
+/// sentinel could not be allocated reports it once, at construction, and acts as the empty
+/// list it is; the first insertion (Append, Prepend, AddSorted and the paths through them)
+/// makes the sentinel, so a heap that has recovered leaves no trace. Only when the sentinel
+/// cannot be made at that moment either does the insertion fail, with no report, answering
+/// what a failed insertion answers. Nothing throws.
 #ifndef ZOLISTA_DLLIST_H
 #define ZOLISTA_DLLIST_H
 
@@ -109,7 +112,8 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
 /// override, so an owning list copies on every insertion path.
 class ZOLISTA_EXPORT CDLList : public CDLLMemory {
  public:
-  /// Empty list: allocates the sentinel; the check report "m_phead != 0" when it fails.
+  /// Empty list: allocates the sentinel; the check report "m_phead != 0" when it fails (the
+  /// list then makes it at its first insertion).
   CDLList();
   /// Refused: a member-wise copy would share the ring.
   CDLList(const CDLList& other) = delete;
@@ -155,7 +159,7 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   virtual void AppendSortList(CDLList& other);
   /// Inserts the item, through the virtual Insert, before the first item from the front that
   /// is not less than it (so before equal items) and answers its index; -1 when nothing was
-  /// inserted (the list did not grow). Linear.
+  /// inserted (the list did not grow, or it has no sentinel and cannot make one). Linear.
   virtual long AddSorted(void* item, unsigned long data);
   /// The item node at `index`, or null when index >= length (cache unchanged). Walks from the
   /// nearest of front, back and a usable cache (ties go to the end, front before back) and
@@ -226,9 +230,11 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
  protected:
   /// Sets m_phead to null, the length to 0 and the cache to (null, 0).
   void Init();
-  /// The first item node, or the sentinel when the list is empty.
+  /// The first item node, or the sentinel when the list is empty (null while there is no
+  /// sentinel).
   CListNode* First();
-  /// The sentinel: the end marker of every walk from First() along next.
+  /// The sentinel: the end marker of every walk from First() along next; null while the list
+  /// has none (an empty list whose sentinel could not be allocated yet).
   CListNode* Last();
   /// Raw links, no test for the sentinel.
   CListNode* Next(CListNode* n);
@@ -249,6 +255,11 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   /// failed allocation, no sentinel), so an override that copied the item releases its copy
   /// on 0. Constant.
   int LinkBefore(CListNode* before, void* item, unsigned long data);
+  /// Makes the sentinel of a list that has none (its allocation failed at construction).
+  /// Answers 1 when the list has its sentinel, now or already, and 0 when it still cannot be
+  /// allocated (nothing reported). Every insertion path calls it before it asks First() or
+  /// Last() for a place; a derived list that inserts at a place of its own choosing does too.
+  int makeRing();
 
   CListNode* m_phead;         ///< the sentinel
   unsigned long m_length;     ///< item nodes, the sentinel not counted

@@ -134,18 +134,22 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// AddTextList at a delimiter string of one or more bytes (null or empty: 0, nothing added).
   int AddTextList(const char* text, const char* delimiter);
   /// The sum over the items of (length + delimiter length), plus 1: a size that always holds
-  /// the join. 1 for an empty list; (unsigned long)-1 for a null delimiter.
+  /// the join. 1 for an empty list; (unsigned long)-1 for a null delimiter, and when the sum
+  /// would pass 2^31 - 1, the longest text the library makes (the size would then not fit an
+  /// int, nor on some targets an unsigned long).
   unsigned long GetTextListLen(const char* delimiter);
   /// Writes the join (delimiter between neighbouring items) into `buffer` of `size` bytes,
   /// never more than `size` bytes. 1 when size >= GetTextListLen(delimiter): the whole join and
   /// its zero. Otherwise 0: the first size - 1 bytes of the join (zero-padded when the join is
-  /// shorter) and a zero in buffer[size - 1]. 0, nothing written, for a null buffer, size 0 or
-  /// a null delimiter. Allocates nothing. Linear.
+  /// shorter) and a zero in buffer[size - 1]. 0, nothing written, for a null buffer, size 0, a
+  /// null delimiter or a join too long for GetTextListLen to measure. Allocates nothing.
+  /// Linear.
   int GetTextList(char* buffer, unsigned long size, const char* delimiter);
   /// Sets `text` to "" and appends, for each item, the delimiter when `text` is not empty at
   /// that moment and then the item: every append is timed as CzoString's appends are. Linear
-  /// in the length of the join. 1; 0 for a null delimiter (text ""), and 0 with `text` left
-  /// unset when the heap runs out.
+  /// in the length of the join. 1; 0 for a null delimiter (text ""), 0 with `text` unchanged
+  /// when the join would be longer than a CzoString holds (2^31 - 1 bytes), and 0 with
+  /// `text` left unset when the heap runs out.
   int GetTextList(CzoString& text, const char* delimiter);
   /// Index of the first non-empty item equal to `text` ignoring case, or -1 (also for a null
   /// or empty text). Linear through the cache.

@@ -148,14 +148,17 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// Writes the blob (slot, column delimiter, value; row delimiter between pairs) into
   /// `text`. An unset delimiter contributes nothing. Linear in the blob's size, one timed
   /// append per piece. 1, or 0 when the heap is exhausted (`text` then holds the pieces
-  /// written so far, or is unset when it could not even be emptied).
+  /// written so far, or is unset when it could not even be emptied); 0 with `text` unchanged
+  /// when the blob would be longer than a CzoString holds (2^31 - 1 bytes).
   int GetTextBlob(CzoString& text);
   /// The blob into `buffer` (at most size - 1 bytes and a zero): 1, also when cut short; 0
-  /// with nothing written for a null buffer, size 0 or heap exhaustion.
+  /// with nothing written for a null buffer, size 0, a blob too long for GetTextBlob or heap
+  /// exhaustion.
   int GetTextBlob(char* buffer, unsigned long size);
   /// A buffer size that holds the blob: slot join length with the column delimiter + value
   /// join length with the row delimiter + 1 (each join counting one delimiter per item, plus
-  /// 1). All-ones while either delimiter is unset.
+  /// 1). All-ones while either delimiter is unset, and when the size would pass 2^31, the
+  /// size of the longest text the library makes.
   unsigned long GetTextBlobLen();
   /// Cuts a private copy of `text`: per pair the column delimiter is searched first (to the
   /// end of the text), then the row delimiter behind it; every pair is appended as Append

@@ -121,7 +121,8 @@ ZOLISTA_EXPORT void* list2_from_list(const char* text);
 /** A new text list of the elements, each added as list_append adds it (a line feed before
  * it unless the text so far is empty, so leading empty elements leave no trace); the caller
  * releases it with list_free. An empty list gives an empty string. Null: null, and null when
- * the text cannot be allocated. Linear in the length of the text. */
+ * the text cannot be allocated or would be longer than 2^31 - 1 bytes, the longest text the
+ * library makes. Linear in the length of the text. */
 ZOLISTA_EXPORT char* list2_to_list(void* list);
 /** Forwards to the list's DisplayList(title), which shows nothing. Null: nothing. */
 ZOLISTA_EXPORT void list2_display_list(void* list, const char* title);
@@ -257,11 +258,13 @@ ZOLISTA_EXPORT char* list_copy(const char* list);
 /** Releases a string from list_copy or list2_to_list; null: nothing. */
 ZOLISTA_EXPORT void list_free(char* list);
 /** Empty list: the list becomes element. Otherwise adds a line feed and element (an empty
- * element adds just the line feed). */
+ * element adds just the line feed). Nothing is written when the list would grow longer than
+ * 2^31 - 1 bytes, the longest text the library makes. */
 ZOLISTA_EXPORT void list_append(char* list, const char* element);
 /** Empty list: the list becomes element; 1. Otherwise 0 and nothing added when
  * list_is_sublist(list, element) (every element of element, itself a text list, is already
- * in list; an empty element always is); else as list_append, 1. */
+ * in list; an empty element always is), and when list_append would refuse it for its
+ * length; else as list_append, 1. */
 ZOLISTA_EXPORT int list_append_without_duplicates(char* list, const char* element);
 /** list_pop_first_delimited with a line feed. */
 ZOLISTA_EXPORT void list_pop_first(char* list, char* element);

@@ -15,16 +15,21 @@
 /// Growth: a string set from a text of length n gets size word 2n + 5. An append to a string
 /// of length 0 makes a new block of capacity 2n + 2 (also when an empty block is held); an
 /// append that fits the capacity is done in place; otherwise the capacity is doubled until it
-/// fits, so building a text by appends reallocates a logarithmic number of times. Every
+/// fits, so building a text by appends reallocates a logarithmic number of times. A size
+/// word these rules would take past 2^32 - 1 is held at 2^32 - 1, which still fits the
+/// longest text. Every
 /// append made through appendString (+=, SetAt at or past the end, operator+) is bracketed by
 /// one TimerOn("String", "appendString") / TimerOff pair of the host utility library, also
 /// when the append fails; operator+= with a null const char* makes no pair.
 ///
 /// Failure: nothing is reported and nothing throws. When a block cannot be had, setString
 /// leaves the string unset and answers 0, an append leaves the string as it was, and Mid,
-/// Left, Right and operator+ answer an unset string. Sizes whose size word would not fit in
-/// 32 bits are refused the same way. No operation reads or writes outside its block or a
-/// caller's buffer; assigning or appending a pointer into the string's own text is safe.
+/// Left, Right and operator+ answer an unset string. The longest text a string holds is
+/// 2^31 - 1 bytes, so that GetLength and every position fit an int: a longer text fails as a
+/// block the heap refuses, so an assignment of one leaves the string unset (the sign a caller
+/// of operator= can test) and an append that would make one leaves the string as it was. No
+/// operation reads or writes outside its block or a caller's buffer; assigning or appending a
+/// pointer into the string's own text is safe.
 ///
 /// Copy constructor and copy assignment: offered (deep copies). No virtual functions; objects
 /// made with new come from the library heap (CDLLMemory). One thread at a time.
@@ -166,15 +171,18 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
 
  protected:
   /// Replaces the text with a copy of `text` in a block of 2 * strlen(text) + 5 bytes; a null
-  /// text makes the string unset. Answers 1, or 0 (string unset) when no block can be had.
+  /// text makes the string unset. Answers 1, or 0 (string unset) when no block can be had or
+  /// the text is longer than 2^31 - 1 bytes.
   int setString(const char* text);
   /// Appends `text` as told above, with its timing pair. Answers 1, or 0 (string unchanged)
-  /// when a block cannot be had; a null text changes nothing and answers 1.
+  /// when a block cannot be had or the text would grow past 2^31 - 1 bytes; a null text
+  /// changes nothing and answers 1.
   int appendString(const char* text);
 
  private:
   // Replaces the text with the `count` bytes at `text` (which may lie in this string's own
-  // block), in a block of 2 * count + 5 bytes. Answers 1, or 0 leaving the string unset.
+  // block), in a block of 2 * count + 5 bytes. Answers 1, or 0 leaving the string unset (no
+  // block, or count past the longest text).
   int setRange(const char* text, unsigned long count);
   // The one growth step behind every append: appends the `count` bytes at `text` (null:
   // nothing) to this string, whose current length the caller gives in `*length`, and adds

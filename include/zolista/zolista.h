@@ -21,6 +21,11 @@
  * removed or replaced or the container is deleted, except where a contract says "the caller
  * releases it with list_free". Data words are the caller's and are handed back untouched.
  * Nothing here writes a diagnostic of its own, and no function throws.
+ *
+ * What the library cannot check: a handle is an untyped pointer, so a handle already
+ * deleted, one deleted twice, or one of the other kind (a slot tree where a list is asked
+ * for, or any other pointer) is undefined behaviour, as with free(). Only the null handle is
+ * recognised. Keep the handle with what it was made for and delete it once.
  */
 #ifndef ZOLISTA_ZOLISTA_H
 #define ZOLISTA_ZOLISTA_H

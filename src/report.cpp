@@ -65,8 +65,7 @@ void report(Report kind, const char* expression, const char* file, int line) {
 
 }  // namespace zl
 
-zolista_report_handler zolista_set_report_handler(zolista_report_handler handler,
-                                                  void* context) {
+zolista_report_handler zolista_set_report_handler(zolista_report_handler handler, void* context) {
   return replace_setting({handler, handler ? context : nullptr}).function;
 }
 

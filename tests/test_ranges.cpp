@@ -71,7 +71,9 @@ TEST(Ranges, TextsAndNodesOfAStringListAreItsPositionalReads) {
     std::vector<Seen> expected = ReadStrings(list);
     EXPECT_EQ(expected.size(), n);
     EXPECT_EQ(Walk(zolista::texts(list),
-                   [](zolista::TextEntry e) { return Seen{Text(e.text), "", e.data}; }),
+                   [](zolista::TextEntry e) {
+                     return Seen{Text(e.text), "", e.data};
+                   }),
               expected);
     std::vector<CListNode*> nodes;
     for (CListNode& node : zolista::nodes(list)) nodes.push_back(&node);
@@ -87,7 +89,9 @@ TEST(Ranges, TextsOfASortedIntegerListComeInNumericOrder) {
   for (auto [text, data] : zolista::texts(list)) joined += std::string(text) + ",";
   EXPECT_EQ(joined, "4,4,12,30,-1,");
   EXPECT_EQ(Walk(zolista::texts(list),
-                 [](zolista::TextEntry e) { return Seen{Text(e.text), "", e.data}; }),
+                 [](zolista::TextEntry e) {
+                   return Seen{Text(e.text), "", e.data};
+                 }),
             ReadStrings(list));
 }
 
@@ -97,8 +101,8 @@ TEST(Ranges, PairsOfAStringPairListAreItsPositionalReads) {
     CStrPairList list;
     for (unsigned long i = 0; i < n; ++i) {
       std::string info = Word(i), value = "v" + std::to_string(i);
-      list.Append(const_cast<char*>(info.c_str()), i % 5 ? const_cast<char*>(value.c_str()) : nullptr,
-                  i);
+      list.Append(const_cast<char*>(info.c_str()),
+                  i % 5 ? const_cast<char*>(value.c_str()) : nullptr, i);
     }
     if (n == 2) list.CDLList::Append(nullptr, 9);  // a node without a record
     std::vector<Seen> expected;
@@ -108,7 +112,9 @@ TEST(Ranges, PairsOfAStringPairListAreItsPositionalReads) {
                           Text(CStrPairList::ToValueString(node->Item())), 0});
     }
     EXPECT_EQ(Walk(zolista::pairs(list),
-                   [](zolista::InfoValue p) { return Seen{Text(p.info), Text(p.value), 0}; }),
+                   [](zolista::InfoValue p) {
+                     return Seen{Text(p.info), Text(p.value), 0};
+                   }),
               expected);
   }
 }
@@ -126,7 +132,9 @@ TEST(Ranges, IdsOfAnIdentifierListAreItsPositionalReads) {
       expected.push_back({std::to_string(id), "", data});
     }
     EXPECT_EQ(Walk(zolista::ids(list),
-                   [](zolista::IdEntry e) { return Seen{std::to_string(e.id), "", e.data}; }),
+                   [](zolista::IdEntry e) {
+                     return Seen{std::to_string(e.id), "", e.data};
+                   }),
               expected);
   }
 }
@@ -143,12 +151,14 @@ TEST(Ranges, PairsOfASlotTreeAreItsEntriesByRank) {
     std::vector<Seen> expected;
     for (unsigned long k = 1; k <= tree.Nodes(); ++k) {
       CPairNode* pair = static_cast<CPairNode*>(tree.GetRank(k)->Item());
-      expected.push_back({Text(static_cast<char*>(pair->Info())),
-                          Text(static_cast<char*>(pair->Value())), 0});
+      expected.push_back(
+          {Text(static_cast<char*>(pair->Info())), Text(static_cast<char*>(pair->Value())), 0});
     }
     EXPECT_EQ(expected.size(), n);
     EXPECT_EQ(Walk(zolista::pairs(tree),
-                   [](zolista::SlotValue p) { return Seen{Text(p.slot), Text(p.value), 0}; }),
+                   [](zolista::SlotValue p) {
+                     return Seen{Text(p.slot), Text(p.value), 0};
+                   }),
               expected);
   }
 }
@@ -220,7 +230,9 @@ TEST(Ranges, ContainersBuiltOnAnExhaustedHeapYieldWhatTheyHold) {
     CStrList list;
     FillStrings(list, 3);
     EXPECT_EQ(Walk(zolista::texts(list),
-                   [](zolista::TextEntry e) { return Seen{Text(e.text), "", e.data}; }),
+                   [](zolista::TextEntry e) {
+                     return Seen{Text(e.text), "", e.data};
+                   }),
               ReadStrings(list));
     EXPECT_EQ(std::distance(zolista::nodes(list).begin(), zolista::nodes(list).end()),
               static_cast<long>(list.GetLength()));
@@ -281,10 +293,10 @@ TEST(Ranges, IteratorsWorkWithTheStandardAlgorithms) {
   for (unsigned long id : {9ul, 3ul, 27ul, 1ul}) ids.Append(id, id * 10);
   auto idRange = zolista::ids(ids);
   EXPECT_EQ(std::distance(idRange.begin(), idRange.end()), 4);
-  EXPECT_EQ(std::find_if(idRange.begin(), idRange.end(),
-                         [](zolista::IdEntry e) { return e.id > 5; })
-                ->data,
-            90u);
+  EXPECT_EQ(
+      std::find_if(idRange.begin(), idRange.end(), [](zolista::IdEntry e) { return e.id > 5; })
+          ->data,
+      90u);
 
   CzoStrListPair container;
   container.Append("a", "1", 0);
@@ -296,16 +308,18 @@ TEST(Ranges, IteratorsWorkWithTheStandardAlgorithms) {
             2);
 
   using Iterator = decltype(texts.begin());
-  static_assert(std::is_same_v<std::iterator_traits<Iterator>::iterator_category,
-                               std::forward_iterator_tag>);
-  static_assert(std::is_same_v<std::iterator_traits<decltype(zolista::nodes(list).begin())>::reference,
-                               CListNode&>);
+  static_assert(
+      std::is_same_v<std::iterator_traits<Iterator>::iterator_category, std::forward_iterator_tag>);
+  static_assert(
+      std::is_same_v<std::iterator_traits<decltype(zolista::nodes(list).begin())>::reference,
+                     CListNode&>);
   static_assert(std::is_default_constructible_v<Iterator>);
 }
 
 TEST(Ranges, CopiesOfAnIteratorWalkOnTheirOwn) {
   CBSTStrPair tree;
-  for (const char* slot : {"m", "c", "t", "a", "e", "x"}) tree.Add(const_cast<char*>(slot), nullptr, 0);
+  for (const char* slot : {"m", "c", "t", "a", "e", "x"})
+    tree.Add(const_cast<char*>(slot), nullptr, 0);
   auto range = zolista::pairs(tree);
   auto first = range.begin();
   auto second = first;
@@ -320,8 +334,9 @@ TEST(Ranges, CopiesOfAnIteratorWalkOnTheirOwn) {
   EXPECT_TRUE(first == second);
   // A multi-pass algorithm: find the run "e", "m" by walking two iterators.
   const char* run[] = {"e", "m"};
-  auto at = std::search(range.begin(), range.end(), std::begin(run), std::end(run),
-                        [](zolista::SlotValue p, const char* s) { return std::strcmp(p.slot, s) == 0; });
+  auto at =
+      std::search(range.begin(), range.end(), std::begin(run), std::end(run),
+                  [](zolista::SlotValue p, const char* s) { return std::strcmp(p.slot, s) == 0; });
   EXPECT_EQ(std::distance(range.begin(), at), 2);
 }
 

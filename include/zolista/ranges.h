@@ -114,7 +114,8 @@ class IteratorBase {
   using reference = Reference;
   using value_type = std::remove_cv_t<std::remove_reference_t<Reference>>;
   using difference_type = std::ptrdiff_t;
-  using pointer = std::conditional_t<std::is_reference_v<Reference>, value_type*, Arrow<value_type>>;
+  using pointer =
+      std::conditional_t<std::is_reference_v<Reference>, value_type*, Arrow<value_type>>;
 
   reference operator*() const { return self().read(); }
   pointer operator->() const {
@@ -243,7 +244,7 @@ class ContainerIterator : public IteratorBase<ContainerIterator, SlotValue> {
  private:
   CDLList* slots_ = nullptr;
   CDLList* values_ = nullptr;
-  CListNode* slot_ = nullptr;  // null at the end
+  CListNode* slot_ = nullptr;   // null at the end
   CListNode* value_ = nullptr;  // null once the values have run out
 };
 

@@ -37,7 +37,6 @@ int main() {
     }
   }
   zolista_set_report_handler(nullptr, nullptr);
-  std::printf("%zu reports raised, %d not received through the handler\n", sites.size(),
-              failures);
+  std::printf("%zu reports raised, %d not received through the handler\n", sites.size(), failures);
   return failures == 0 ? 0 : 1;
 }

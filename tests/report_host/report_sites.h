@@ -38,8 +38,7 @@ class PlainTree : public CBSTree {
 
 inline std::string Line(const char* kind, const char* expression, const char* file, int line) {
   char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%s: %s, file %s, line %d\n", kind, expression, file,
-                line);
+  std::snprintf(buffer, sizeof buffer, "%s: %s, file %s, line %d\n", kind, expression, file, line);
   return buffer;
 }
 inline std::string Precondition(const char* expression, const char* file, int line) {
@@ -72,8 +71,7 @@ struct Site {
 inline std::vector<Site> AllSites() {
   static int item = 1, other = 2;
   return {
-      {"list without its sentinel",
-       [] { WithFirstAllocationRefused([] { PlainList list; }); },
+      {"list without its sentinel", [] { WithFirstAllocationRefused([] { PlainList list; }); },
        Check("m_phead != 0", kDllist, 17)},
       {"list Remove(null)", [] { PlainList().Remove(nullptr); },
        Precondition("node != 0 && node != m_phead", kDllist, 427)},

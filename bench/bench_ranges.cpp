@@ -20,21 +20,32 @@ namespace {
 
 std::string Word(long i) { return "Item" + std::to_string(i * 7919 % 1000003); }
 
-void Range(benchmark::internal::Benchmark* b) {
+void Sizes(benchmark::internal::Benchmark* b) {
   b->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
+}
+
+// What a step contributes to the walk's sum: a number itself, a text its first byte.
+unsigned long Value(unsigned long n) { return n; }
+unsigned long Value(const char* text) { return static_cast<unsigned char>(text[0]); }
+unsigned long Value(const std::string& text) { return static_cast<unsigned char>(text[0]); }
+
+// One range-for walk of `range` per iteration, every step read in full.
+template <class Range>
+void WalkEach(benchmark::State& state, Range&& range) {
+  for (auto _ : state) {
+    unsigned long sum = 0;
+    for (auto&& [first, second] : range) sum += Value(first) + Value(second);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetComplexityN(state.range(0));
 }
 
 void BM_StrListTextsRange(benchmark::State& state) {
   CStrList list;
   for (long i = 0; i < state.range(0); ++i) list.Append(Word(i).c_str(), i);
-  for (auto _ : state) {
-    unsigned long sum = 0;
-    for (auto [text, data] : zolista::texts(list)) sum += data + static_cast<unsigned char>(*text);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetComplexityN(state.range(0));
+  WalkEach(state, zolista::texts(list));
 }
-BENCHMARK(BM_StrListTextsRange)->Apply(Range);
+BENCHMARK(BM_StrListTextsRange)->Apply(Sizes);
 
 // The positional loop the ranges replace: GetTextAt through the last-access cache.
 void BM_StrListGetTextAtLoop(benchmark::State& state) {
@@ -43,51 +54,33 @@ void BM_StrListGetTextAtLoop(benchmark::State& state) {
   for (auto _ : state) {
     unsigned long sum = 0, data = 0;
     const int n = static_cast<int>(list.GetLength());
-    for (int i = 0; i < n; ++i) {
-      const char* text = list.GetTextAt(i, &data);
-      sum += data + static_cast<unsigned char>(*text);
-    }
+    for (int i = 0; i < n; ++i) sum += Value(list.GetTextAt(i, &data)) + data;
     benchmark::DoNotOptimize(sum);
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_StrListGetTextAtLoop)->Apply(Range);
+BENCHMARK(BM_StrListGetTextAtLoop)->Apply(Sizes);
 
 void BM_StdListWalk(benchmark::State& state) {
   std::list<std::pair<std::string, unsigned long>> list;
   for (long i = 0; i < state.range(0); ++i) list.emplace_back(Word(i), i);
-  for (auto _ : state) {
-    unsigned long sum = 0;
-    for (const auto& [text, data] : list) sum += data + static_cast<unsigned char>(text[0]);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetComplexityN(state.range(0));
+  WalkEach(state, list);
 }
-BENCHMARK(BM_StdListWalk)->Apply(Range);
+BENCHMARK(BM_StdListWalk)->Apply(Sizes);
 
 void BM_IdListIdsRange(benchmark::State& state) {
   CIdList list;
   for (long i = 0; i < state.range(0); ++i) list.Append(static_cast<unsigned long>(i) * 7919, i);
-  for (auto _ : state) {
-    unsigned long sum = 0;
-    for (auto [id, data] : zolista::ids(list)) sum += id + data;
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetComplexityN(state.range(0));
+  WalkEach(state, zolista::ids(list));
 }
-BENCHMARK(BM_IdListIdsRange)->Apply(Range);
+BENCHMARK(BM_IdListIdsRange)->Apply(Sizes);
 
 void BM_StdMapIdWalk(benchmark::State& state) {
   std::map<std::uint32_t, unsigned long> map;
   for (long i = 0; i < state.range(0); ++i) map.emplace(static_cast<std::uint32_t>(i) * 7919u, i);
-  for (auto _ : state) {
-    unsigned long sum = 0;
-    for (const auto& [id, data] : map) sum += id + data;
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetComplexityN(state.range(0));
+  WalkEach(state, map);
 }
-BENCHMARK(BM_StdMapIdWalk)->Apply(Range);
+BENCHMARK(BM_StdMapIdWalk)->Apply(Sizes);
 
 void BM_SlotTreePairsRange(benchmark::State& state) {
   CBSTStrPair tree;
@@ -95,54 +88,30 @@ void BM_SlotTreePairsRange(benchmark::State& state) {
     std::string slot = Word(i);
     tree.Add(&slot[0], &slot[0], i);
   }
-  for (auto _ : state) {
-    unsigned long sum = 0;
-    for (auto [slot, value] : zolista::pairs(tree))
-      sum += static_cast<unsigned char>(*slot) + static_cast<unsigned char>(*value);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetComplexityN(state.range(0));
+  WalkEach(state, zolista::pairs(tree));
 }
-BENCHMARK(BM_SlotTreePairsRange)->Apply(Range);
+BENCHMARK(BM_SlotTreePairsRange)->Apply(Sizes);
 
 void BM_StdMapSlotWalk(benchmark::State& state) {
   std::map<std::string, std::string> map;
   for (long i = 0; i < state.range(0); ++i) map.emplace(Word(i), Word(i));
-  for (auto _ : state) {
-    unsigned long sum = 0;
-    for (const auto& [slot, value] : map)
-      sum += static_cast<unsigned char>(slot[0]) + static_cast<unsigned char>(value[0]);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetComplexityN(state.range(0));
+  WalkEach(state, map);
 }
-BENCHMARK(BM_StdMapSlotWalk)->Apply(Range);
+BENCHMARK(BM_StdMapSlotWalk)->Apply(Sizes);
 
 void BM_ContainerPairsRange(benchmark::State& state) {
   CzoStrListPair container;
   for (long i = 0; i < state.range(0); ++i) container.Append(Word(i).c_str(), Word(i).c_str(), i);
-  for (auto _ : state) {
-    unsigned long sum = 0;
-    for (auto [slot, value] : zolista::pairs(container))
-      sum += static_cast<unsigned char>(*slot) + static_cast<unsigned char>(*value);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetComplexityN(state.range(0));
+  WalkEach(state, zolista::pairs(container));
 }
-BENCHMARK(BM_ContainerPairsRange)->Apply(Range);
+BENCHMARK(BM_ContainerPairsRange)->Apply(Sizes);
 
 void BM_StdListPairWalk(benchmark::State& state) {
   std::list<std::pair<std::string, std::string>> list;
   for (long i = 0; i < state.range(0); ++i) list.emplace_back(Word(i), Word(i));
-  for (auto _ : state) {
-    unsigned long sum = 0;
-    for (const auto& [slot, value] : list)
-      sum += static_cast<unsigned char>(slot[0]) + static_cast<unsigned char>(value[0]);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetComplexityN(state.range(0));
+  WalkEach(state, list);
 }
-BENCHMARK(BM_StdListPairWalk)->Apply(Range);
+BENCHMARK(BM_StdListPairWalk)->Apply(Sizes);
 
 }  // namespace
 

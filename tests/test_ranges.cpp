@@ -36,12 +36,18 @@ std::string Word(unsigned long i) { return "w" + std::to_string(i * 7919 % 10007
 
 const unsigned long kSizes[] = {0, 1, 2, 1000};
 
+// What each kind of step yields, as a Seen.
+Seen Of(zolista::TextEntry e) { return {Text(e.text), "", e.data}; }
+Seen Of(zolista::InfoValue p) { return {Text(p.info), Text(p.value), 0}; }
+Seen Of(zolista::IdEntry e) { return {std::to_string(e.id), "", e.data}; }
+Seen Of(zolista::SlotValue p) { return {Text(p.slot), Text(p.value), 0}; }
+
 // Walks a range with range-for; the positional steps it takes must be none.
-template <class Range, class Yield>
-std::vector<Seen> Walk(Range range, Yield yield) {
+template <class Range>
+std::vector<Seen> Walk(Range range) {
   unsigned long steps = zolista_list_steps();
   std::vector<Seen> seen;
-  for (auto&& element : range) seen.push_back(yield(element));
+  for (auto element : range) seen.push_back(Of(element));
   EXPECT_EQ(zolista_list_steps(), steps) << "a range walk took positional steps";
   return seen;
 }
@@ -70,11 +76,7 @@ TEST(Ranges, TextsAndNodesOfAStringListAreItsPositionalReads) {
     FillStrings(list, n);
     std::vector<Seen> expected = ReadStrings(list);
     EXPECT_EQ(expected.size(), n);
-    EXPECT_EQ(Walk(zolista::texts(list),
-                   [](zolista::TextEntry e) {
-                     return Seen{Text(e.text), "", e.data};
-                   }),
-              expected);
+    EXPECT_EQ(Walk(zolista::texts(list)), expected);
     std::vector<CListNode*> nodes;
     for (CListNode& node : zolista::nodes(list)) nodes.push_back(&node);
     ASSERT_EQ(nodes.size(), n);
@@ -88,11 +90,7 @@ TEST(Ranges, TextsOfASortedIntegerListComeInNumericOrder) {
   std::string joined;
   for (auto [text, data] : zolista::texts(list)) joined += std::string(text) + ",";
   EXPECT_EQ(joined, "4,4,12,30,-1,");
-  EXPECT_EQ(Walk(zolista::texts(list),
-                 [](zolista::TextEntry e) {
-                   return Seen{Text(e.text), "", e.data};
-                 }),
-            ReadStrings(list));
+  EXPECT_EQ(Walk(zolista::texts(list)), ReadStrings(list));
 }
 
 TEST(Ranges, PairsOfAStringPairListAreItsPositionalReads) {
@@ -111,11 +109,7 @@ TEST(Ranges, PairsOfAStringPairListAreItsPositionalReads) {
       expected.push_back({Text(CStrPairList::ToInfoString(node->Item())),
                           Text(CStrPairList::ToValueString(node->Item())), 0});
     }
-    EXPECT_EQ(Walk(zolista::pairs(list),
-                   [](zolista::InfoValue p) {
-                     return Seen{Text(p.info), Text(p.value), 0};
-                   }),
-              expected);
+    EXPECT_EQ(Walk(zolista::pairs(list)), expected);
   }
 }
 
@@ -131,11 +125,7 @@ TEST(Ranges, IdsOfAnIdentifierListAreItsPositionalReads) {
       ASSERT_NE(list.GetAt(i, &id, &data), nullptr);
       expected.push_back({std::to_string(id), "", data});
     }
-    EXPECT_EQ(Walk(zolista::ids(list),
-                   [](zolista::IdEntry e) {
-                     return Seen{std::to_string(e.id), "", e.data};
-                   }),
-              expected);
+    EXPECT_EQ(Walk(zolista::ids(list)), expected);
   }
 }
 
@@ -155,11 +145,7 @@ TEST(Ranges, PairsOfASlotTreeAreItsEntriesByRank) {
           {Text(static_cast<char*>(pair->Info())), Text(static_cast<char*>(pair->Value())), 0});
     }
     EXPECT_EQ(expected.size(), n);
-    EXPECT_EQ(Walk(zolista::pairs(tree),
-                   [](zolista::SlotValue p) {
-                     return Seen{Text(p.slot), Text(p.value), 0};
-                   }),
-              expected);
+    EXPECT_EQ(Walk(zolista::pairs(tree)), expected);
   }
 }
 
@@ -191,8 +177,6 @@ std::vector<Seen> ReadContainer(CzoStrListPair& c) {
   return seen;
 }
 
-Seen SeenPair(zolista::SlotValue p) { return {Text(p.slot), Text(p.value), 0}; }
-
 TEST(Ranges, PairsOfAContainerAreItsPositionalReads) {
   for (unsigned long n : kSizes) {
     SCOPED_TRACE(n);
@@ -201,7 +185,7 @@ TEST(Ranges, PairsOfAContainerAreItsPositionalReads) {
       container.Append(Word(i).c_str(), ("v" + std::to_string(i)).c_str(), i);
     std::vector<Seen> expected = ReadContainer(container);
     EXPECT_EQ(expected.size(), n);
-    EXPECT_EQ(Walk(zolista::pairs(container), SeenPair), expected);
+    EXPECT_EQ(Walk(zolista::pairs(container)), expected);
   }
 }
 
@@ -213,7 +197,7 @@ TEST(Ranges, PairsOfAContainerWithUnequalListsFollowTheSlots) {
   for (CStrList* values : {&fewer, &more}) {
     SCOPED_TRACE(values->GetLength());
     CzoStrListPair container(slots, *values);
-    std::vector<Seen> seen = Walk(zolista::pairs(container), SeenPair);
+    std::vector<Seen> seen = Walk(zolista::pairs(container));
     EXPECT_EQ(seen, ReadContainer(container));
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[3].second, values == &fewer ? "<null>" : Word(3));
@@ -229,11 +213,7 @@ TEST(Ranges, ContainersBuiltOnAnExhaustedHeapYieldWhatTheyHold) {
     ztest::CaptureOutput quiet;  // the reports of the missing sentinels are not the point
     CStrList list;
     FillStrings(list, 3);
-    EXPECT_EQ(Walk(zolista::texts(list),
-                   [](zolista::TextEntry e) {
-                     return Seen{Text(e.text), "", e.data};
-                   }),
-              ReadStrings(list));
+    EXPECT_EQ(Walk(zolista::texts(list)), ReadStrings(list));
     EXPECT_EQ(std::distance(zolista::nodes(list).begin(), zolista::nodes(list).end()),
               static_cast<long>(list.GetLength()));
     CStrPairList pairs;
@@ -242,7 +222,7 @@ TEST(Ranges, ContainersBuiltOnAnExhaustedHeapYieldWhatTheyHold) {
               static_cast<long>(pairs.GetLength()));
     CzoStrListPair container;
     container.Append("slot", "value", 2);
-    EXPECT_EQ(Walk(zolista::pairs(container), SeenPair), ReadContainer(container));
+    EXPECT_EQ(Walk(zolista::pairs(container)), ReadContainer(container));
     CBSTStrPair tree;
     tree.Add(const_cast<char*>("slot"), nullptr, 3);
     EXPECT_EQ(std::distance(zolista::pairs(tree).begin(), zolista::pairs(tree).end()),

@@ -1,47 +1,50 @@
-// ranges.h - range-for over the library's containers (C++17), header-only.
-//
-//   for (CListNode& node : zolista::nodes(list))             any CDLList, front to back
-//   for (auto [text, data] : zolista::texts(strings))         a CStrList: texts, data words
-//   for (auto [info, value] : zolista::pairs(pairList))       a CStrPairList: info/value pairs
-//   for (auto [id, data] : zolista::ids(idList))              a CIdList: ascending identifiers
-//   for (auto [slot, value] : zolista::pairs(tree))           a CBSTStrPair: ascending slots
-//   for (auto [slot, value] : zolista::pairs(container))      a CzoStrListPair: pair order
-//
-// Each function answers a range (begin(), end(), empty()) over the container as it stands
-// while it is walked; nothing is copied. The iterators are forward iterators, so the
-// standard algorithms take them (std::find_if, std::count_if, std::distance, ...). They
-// follow the containers' own links: a step of a list range is one node link, a step of the
-// identifier list one step of its map, a step of the tree its in-order successor by parent
-// and child links (constant on average over a walk), so a walk over n items costs O(n). No
-// walk moves a list's last-access position: ranges and positional reads can be mixed freely.
-//
-// What a step yields. Node ranges yield the node itself (CListNode&). The other ranges yield
-// a small value (TextEntry, IdEntry, InfoValue, SlotValue) that structured bindings take
-// apart; its texts are the container's own strings, valid as long as the item stays, exactly
-// as a positional read's answer is. A pair list node without a record yields two nulls; a
-// container whose value list is shorter than its slot list yields a null value for the
-// slots beyond it, as GetValueAt answers null there.
-//
-// Empty containers, and a list whose sentinel could not be allocated, give an empty range.
-//
-// What invalidates an iterator. An iterator stands on one node (for the container, on the
-// nodes of one slot and its value), and it dies with that node:
-//  - lists (nodes, texts, pairs of a CStrPairList): removing the node it stands on (Remove,
-//    Delete, RemoveAll, SetAt or TrimRight replacing that item, assignment, destruction).
-//    Insertions anywhere keep it valid; Reverse and SwapNodes keep it valid but change what
-//    follows it. To remove the current node while walking, step past it first.
-//  - CIdList: removing its entry (Remove, RemoveAt, SetAt replacing it, RemoveAll,
-//    assignment). Appending identifiers keeps it valid.
-//  - CBSTStrPair: any removal from the tree (Delete, DeleteNode, DeleteAll, assignment),
-//    since removing one slot can move another slot's record. Adding a slot keeps iterators
-//    valid; replacing a slot's value releases the old texts a step has yielded.
-//  - CzoStrListPair: anything but reading and appending pairs (Append, SetValue of a new
-//    slot, the blob readers) invalidates every iterator of the container.
-// The end iterator of a range is never invalidated. One thread at a time, as for the
-// containers themselves.
-//
-// Everything here is inline and built into the host: it adds nothing to the library's
-// exports and changes no class.
+/// @file
+/// ranges.h - range-for over the library's containers (C++17), header-only.
+///
+/// @code
+///   for (CListNode& node : zolista::nodes(list))             any CDLList, front to back
+///   for (auto [text, data] : zolista::texts(strings))         a CStrList: texts, data words
+///   for (auto [info, value] : zolista::pairs(pairList))       a CStrPairList: info/value pairs
+///   for (auto [id, data] : zolista::ids(idList))              a CIdList: ascending identifiers
+///   for (auto [slot, value] : zolista::pairs(tree))           a CBSTStrPair: ascending slots
+///   for (auto [slot, value] : zolista::pairs(container))      a CzoStrListPair: pair order
+/// @endcode
+///
+/// Each function answers a range (begin(), end(), empty()) over the container as it stands
+/// while it is walked; nothing is copied. The iterators are forward iterators, so the
+/// standard algorithms take them (std::find_if, std::count_if, std::distance, ...). They
+/// follow the containers' own links: a step of a list range is one node link, a step of the
+/// identifier list one step of its map, a step of the tree its in-order successor by parent
+/// and child links (constant on average over a walk), so a walk over n items costs O(n). No
+/// walk moves a list's last-access position: ranges and positional reads can be mixed freely.
+///
+/// What a step yields. Node ranges yield the node itself (CListNode&). The other ranges yield
+/// a small value (TextEntry, IdEntry, InfoValue, SlotValue) that structured bindings take
+/// apart; its texts are the container's own strings, valid as long as the item stays, exactly
+/// as a positional read's answer is. A pair list node without a record yields two nulls; a
+/// container whose value list is shorter than its slot list yields a null value for the
+/// slots beyond it, as GetValueAt answers null there.
+///
+/// Empty containers, and a list whose sentinel could not be allocated, give an empty range.
+///
+/// What invalidates an iterator. An iterator stands on one node (for the container, on the
+/// nodes of one slot and its value), and it dies with that node:
+///  - lists (nodes, texts, pairs of a CStrPairList): removing the node it stands on (Remove,
+///    Delete, RemoveAll, SetAt or TrimRight replacing that item, assignment, destruction).
+///    Insertions anywhere keep it valid; Reverse and SwapNodes keep it valid but change what
+///    follows it. To remove the current node while walking, step past it first.
+///  - CIdList: removing its entry (Remove, RemoveAt, SetAt replacing it, RemoveAll,
+///    assignment). Appending identifiers keeps it valid.
+///  - CBSTStrPair: any removal from the tree (Delete, DeleteNode, DeleteAll, assignment),
+///    since removing one slot can move another slot's record. Adding a slot keeps iterators
+///    valid; replacing a slot's value releases the old texts a step has yielded.
+///  - CzoStrListPair: anything but reading and appending pairs (Append, SetValue of a new
+///    slot, the blob readers) invalidates every iterator of the container.
+/// The end iterator of a range is never invalidated. One thread at a time, as for the
+/// containers themselves.
+///
+/// Everything here is inline and built into the host: it adds nothing to the library's
+/// exports and changes no class.
 #ifndef ZOLISTA_RANGES_H
 #define ZOLISTA_RANGES_H
 
@@ -59,31 +62,31 @@
 
 namespace zolista {
 
-// A text of a string list with its data word.
+/// A text of a string list with its data word.
 struct TextEntry {
   const char* text;
   unsigned long data;
 };
 
-// An identifier of an identifier list with its data word.
+/// An identifier of an identifier list with its data word.
 struct IdEntry {
   unsigned long id;
   unsigned long data;
 };
 
-// A pair of a string pair list.
+/// A pair of a string pair list.
 struct InfoValue {
   const char* info;
   const char* value;
 };
 
-// A slot and its value (null when it has none).
+/// A slot and its value (null when it has none).
 struct SlotValue {
   const char* slot;
   const char* value;
 };
 
-// A pair of iterators for range-for.
+/// A pair of iterators for range-for.
 template <class Iterator>
 class Range {
  public:
@@ -253,33 +256,33 @@ inline CDLList* readable(const CStrList& list) { return const_cast<CStrList*>(&l
 
 }  // namespace ranges_detail
 
-// The item nodes of any list, front to back.
+/// The item nodes of any list, front to back.
 inline Range<ranges_detail::ListIterator<ranges_detail::ReadNode>> nodes(CDLList& list) {
   return ranges_detail::list_range<ranges_detail::ReadNode>(list);
 }
 
-// The texts of a string list with their data words, front to back.
+/// The texts of a string list with their data words, front to back.
 inline Range<ranges_detail::ListIterator<ranges_detail::ReadText>> texts(CStrList& list) {
   return ranges_detail::list_range<ranges_detail::ReadText>(list);
 }
 
-// The info/value pairs of a string pair list, front to back.
+/// The info/value pairs of a string pair list, front to back.
 inline Range<ranges_detail::ListIterator<ranges_detail::ReadInfoValue>> pairs(CStrPairList& list) {
   return ranges_detail::list_range<ranges_detail::ReadInfoValue>(list);
 }
 
-// The identifiers of an identifier list with their data words, ascending.
+/// The identifiers of an identifier list with their data words, ascending.
 inline Range<ranges_detail::IdIterator> ids(const CIdList& list) {
   return {ranges_detail::IdIterator(list.Entries().begin()),
           ranges_detail::IdIterator(list.Entries().end())};
 }
 
-// The slots of a slot tree with their values, in ascending slot order.
+/// The slots of a slot tree with their values, in ascending slot order.
 inline Range<ranges_detail::TreeIterator> pairs(const CBSTStrPair& tree) {
   return {ranges_detail::TreeIterator(tree.Root()), ranges_detail::TreeIterator()};
 }
 
-// The slot/value pairs of a container in pair order (slot i with value i).
+/// The slot/value pairs of a container in pair order (slot i with value i).
 inline Range<ranges_detail::ContainerIterator> pairs(const CzoStrListPair& container) {
   CDLList* slots = ranges_detail::readable(container.Slots());
   CDLList* values = ranges_detail::readable(container.Values());
@@ -287,7 +290,7 @@ inline Range<ranges_detail::ContainerIterator> pairs(const CzoStrListPair& conta
           ranges_detail::ContainerIterator(slots, values, true)};
 }
 
-// A range over a temporary would outlive it.
+/// A range over a temporary would outlive it.
 void ids(const CIdList&&) = delete;
 void pairs(const CBSTStrPair&&) = delete;
 void pairs(const CzoStrListPair&&) = delete;

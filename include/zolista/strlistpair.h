@@ -112,8 +112,9 @@ class ZOLISTA_EXPORT CzoStrListPair {
   const char* GetValueAt(int index);
   // The slot's data word at `index`, 0 when none.
   unsigned long GetDataAt(int index);
-  // The two lists themselves, to be read (zolista/ranges.h walks them in pair order).
+  /// The slot list itself, to be read (zolista/ranges.h walks it in pair order).
   const CStrList& Slots() const;
+  /// The value list itself, to be read.
   const CStrList& Values() const;
 
   // The value of the exact slot text, or null (null/empty slot, absent). When found, stores

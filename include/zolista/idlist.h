@@ -135,10 +135,16 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   /// ascending order, the identifier passed as the pointer value itself.
   void forEach(Action action, CIdList* context) const;
 
- private:
+  /// Identifier -> its node, in ascending identifier order.
   typedef std::map<std::uint32_t, CListNode*, std::less<std::uint32_t>,
                    zolista::HeapAllocator<std::pair<const std::uint32_t, CListNode*>>>
       EntryMap;
+  /// The entries themselves, to be read (zolista/ranges.h walks them): a walk of its own that
+  /// leaves the last-access position alone. An iterator of it stays valid until its entry is
+  /// removed.
+  const EntryMap& Entries() const;
+
+ private:
   static constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 
   // Moves the last-access position to `index` (below the length): from where it stands, or

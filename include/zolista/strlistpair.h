@@ -116,6 +116,10 @@ class ZOLISTA_EXPORT CzoStrListPair {
   const char* GetValueAt(int index);
   /// The slot's data word at `index`, 0 when none.
   unsigned long GetDataAt(int index);
+  /// The slot list itself, to be read (zolista/ranges.h walks it in pair order).
+  const CStrList& Slots() const;
+  /// The value list itself, to be read.
+  const CStrList& Values() const;
 
   /// The value of the exact slot text, or null (null/empty slot, absent). When found, stores
   /// the value's data word in *data (0 when the value list has no item there). Index search

@@ -315,6 +315,43 @@ ZOLISTA_EXPORT int list_is_sublist(const char* list, const char* sublist);
 ZOLISTA_EXPORT int list_is_one_sublist(const char* list, const char* element, size_t length);
 /** @} */
 
+/* ===================================================================================== */
+/* Report handler: zolista_set_report_handler                                              */
+/* ===================================================================================== */
+/** @name Report handler: where the library's report lines go
+ * When a caller breaks a precondition of a class operation (a null node, a null function),
+ * or an allocation the library cannot do without fails, the library writes one report line
+ * ("Precondition violated: ..., file ..., line ...\n" or "Check failed: ...") and goes on.
+ * By default the line goes to std::cerr. A host without a console (a GUI program, a
+ * service) installs a handler instead and receives each line there.
+ *
+ * This is the one process-wide setting of the library; everything else lives in the
+ * objects. It may be set and read from any thread at any time (a lock guards the pair), but
+ * a report already under way on another thread may still reach the handler it found: set it
+ * before other threads use the library, and keep an old context valid until they are done.
+ *
+ * With a handler set, every report calls handler(line, context) once, on the thread that
+ * raised the report, and nothing is written to std::cerr. `line` is the whole report with
+ * its final line feed, zero-terminated, valid only during the call. The context is the
+ * host's: the library passes it along and never reads through it. The handler must return
+ * normally (no exception, no longjmp). It may call library functions; a report raised while
+ * the handler runs on the same thread goes to std::cerr, so a handler cannot recurse. */
+/** @{ */
+
+/** The host's receiver of report lines. */
+typedef void (*zolista_report_handler)(const char* line, void* context);
+
+/** Installs handler with context and answers the handler in force before (null when it was
+ * the default). A null handler restores the default, std::cerr, whatever context is given
+ * (the context is then dropped). */
+ZOLISTA_EXPORT zolista_report_handler zolista_set_report_handler(zolista_report_handler handler,
+                                                                 void* context);
+/** The handler in force (null for the default) and, when context is not null, its context
+ * in *context (null for the default); with zolista_set_report_handler a host can save and
+ * restore the setting. */
+ZOLISTA_EXPORT zolista_report_handler zolista_get_report_handler(void** context);
+/** @} */
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,6 +4,8 @@
 
 #include "zfuzz.h"
 
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return ZFUZZ_ENTRY(data, size);
 }

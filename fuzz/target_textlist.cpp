@@ -177,63 +177,57 @@ void Appending(std::string& L, zfuzz::Input& in, bool unique) {
   L = expected;
 }
 
-void PopFirst(std::string& L, zfuzz::Input& in) {
-  const unsigned form = in.Byte() % 4;  // line feed, separator, bounded, separator string
-  const char separator = form == 0 ? '\n' : static_cast<char>(in.Byte());
-  if (form == 3) {
-    const std::string sep = in.Piece();
-    const std::size_t cut = sep.empty() ? std::string::npos : L.find(sep);
-    const std::string element = sep.empty() ? std::string() : L.substr(0, cut);
-    zfuzz::ExactBuffer out(element.size() + 1);
-    TextBuffer buffer(L, L.size() + 1);
-    const int answer = list_pop_first_delimited_by_str(buffer.get(), sep.c_str(), out.get());
-    if (sep.empty()) {
-      ZF_CHECK(answer == 0 && out.get()[0] == '\x7f' && std::string(buffer.get()) == L);
-      return;
-    }
-    ZF_CHECK(answer == 1 && out.Holds(element));
-    L = cut == std::string::npos ? std::string() : L.substr(cut + sep.size());
-    ZF_CHECK(std::string(buffer.get()) == L);
-    return;
-  }
-  const std::size_t cut = separator == '\0' ? std::string::npos : L.find(separator);
-  const std::string element = L.substr(0, cut);
-  const std::string rest = cut == std::string::npos ? std::string() : L.substr(cut + 1);
-  TextBuffer buffer(L, L.size() + 1);
-  if (form == 2) {
-    const std::size_t size = in.Below(static_cast<unsigned>(L.size() + 3));
-    zfuzz::ExactBuffer out(size);
-    list_pop_first_delimited_s(buffer.get(), separator, out.get(), size);
-    const bool fits = element.size() < size;
-    if (fits) L = rest;
-    ZF_CHECK(std::string(buffer.get()) == L);
-    ZF_CHECK(size == 0 ? out.get()[0] == '\x7f' : out.Holds(fits ? element : std::string()));
-    return;
-  }
+// list_pop_first_delimited_by_str: the element before the first occurrence of a separator
+// string of one or more characters.
+void PopByString(std::string& L, zfuzz::Input& in) {
+  const std::string sep = in.Piece();
+  const std::size_t cut = sep.empty() ? std::string::npos : L.find(sep);
+  const std::string element = sep.empty() ? std::string() : L.substr(0, cut);
   zfuzz::ExactBuffer out(element.size() + 1);
-  if (form == 0)
-    list_pop_first(buffer.get(), out.get());
-  else
-    list_pop_first_delimited(buffer.get(), separator, out.get());
-  ZF_CHECK(out.Holds(element));
-  L = rest;
+  TextBuffer buffer(L, L.size() + 1);
+  const int answer = list_pop_first_delimited_by_str(buffer.get(), sep.c_str(), out.get());
+  if (sep.empty()) {
+    ZF_CHECK(answer == 0 && out.get()[0] == '\x7f' && std::string(buffer.get()) == L);
+    return;
+  }
+  ZF_CHECK(answer == 1 && out.Holds(element));
+  L = cut == std::string::npos ? std::string() : L.substr(cut + sep.size());
   ZF_CHECK(std::string(buffer.get()) == L);
 }
 
-void PopLast(std::string& L, zfuzz::Input& in) {
+// The four forms of taking off the first or the last element.
+struct PopForms {
+  void (*lineFeed)(char*, char*);
+  void (*delimited)(char*, char, char*);
+  void (*lineFeedBounded)(char*, char*, size_t);
+  void (*delimitedBounded)(char*, char, char*, size_t);
+};
+const PopForms kPopFirst{list_pop_first, list_pop_first_delimited, list_pop_first_s,
+                         list_pop_first_delimited_s};
+const PopForms kPopLast{list_pop_last, list_pop_last_delimited, list_pop_last_s,
+                        list_pop_last_delimited_s};
+
+// A pop of the first or last element, the element buffer exactly as large as the element
+// and its zero (the bounded forms: as large as the input says).
+void Pop(std::string& L, zfuzz::Input& in, bool first) {
   const unsigned form = in.Byte() % 3;  // line feed, separator, bounded
   const char separator = form == 0 ? '\n' : static_cast<char>(in.Byte());
-  const std::size_t cut = separator == '\0' ? std::string::npos : L.rfind(separator);
-  const std::string element = cut == std::string::npos ? L : L.substr(cut + 1);
-  const std::string rest = cut == std::string::npos ? std::string() : L.substr(0, cut);
+  const std::size_t npos = std::string::npos;
+  const std::size_t cut = separator == '\0' ? npos : first ? L.find(separator) : L.rfind(separator);
+  const std::string element = first ? L.substr(0, cut) : cut == npos ? L : L.substr(cut + 1);
+  const std::string rest = cut == npos ? std::string()
+                           : first     ? L.substr(cut + 1)
+                                       : L.substr(0, cut);
+  const PopForms& pop = first ? kPopFirst : kPopLast;
   TextBuffer buffer(L, L.size() + 1);
   if (form == 2) {
     const std::size_t size = in.Below(static_cast<unsigned>(L.size() + 3));
     zfuzz::ExactBuffer out(size);
     if (separator == '\n' && in.Byte() % 2 == 0)
-      list_pop_last_s(buffer.get(), out.get(), size);
+      pop.lineFeedBounded(buffer.get(), out.get(), size);
     else
-      list_pop_last_delimited_s(buffer.get(), separator, out.get(), size);
+      pop.delimitedBounded(buffer.get(), separator, out.get(), size);
+    // An element that does not fit leaves the list as it was and the element empty.
     const bool fits = element.size() < size;
     if (fits) L = rest;
     ZF_CHECK(std::string(buffer.get()) == L);
@@ -242,9 +236,9 @@ void PopLast(std::string& L, zfuzz::Input& in) {
   }
   zfuzz::ExactBuffer out(element.size() + 1);
   if (form == 0)
-    list_pop_last(buffer.get(), out.get());
+    pop.lineFeed(buffer.get(), out.get());
   else
-    list_pop_last_delimited(buffer.get(), separator, out.get());
+    pop.delimited(buffer.get(), separator, out.get());
   ZF_CHECK(out.Holds(element));
   L = rest;
   ZF_CHECK(std::string(buffer.get()) == L);
@@ -340,10 +334,13 @@ int zfuzz_textlist(const std::uint8_t* data, std::size_t size) {
           Appending(L, in, true);
           break;
         case 7:
-          PopFirst(L, in);
+          if (in.Byte() % 4 == 0)
+            PopByString(L, in);
+          else
+            Pop(L, in, true);
           break;
         case 8:
-          PopLast(L, in);
+          Pop(L, in, false);
           break;
         case 9:
           Queries(L, in, failure);

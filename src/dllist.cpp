@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "list_ring.h"
 #include "node_array.h"
 #include "report.h"
 #if ZOLISTA_HEAP_HOOKS
@@ -108,14 +109,11 @@ CDLList::CDLList() {
 CDLList::~CDLList() { delete m_phead; }
 
 void CDLList::Remove(CListNode* node) {
-  if (!zl::require(node != 0 && node != m_phead, "node != 0 && node != m_phead", zl::kFileDllist,
-                   427))
+  if (!zl::require(zl::ListRing::IsItemNode(*this, node), "node != 0 && node != m_phead",
+                   zl::kFileDllist, 427))
     return;
-  node->m_prev->m_next = node->m_next;
-  node->m_next->m_prev = node->m_prev;
+  zl::ListRing::Unlink(*this, node);
   DeleteItem(node->m_item);
-  LengthDecrement(1);
-  SetLastAccess(0, 0);
   delete node;
 }
 
@@ -182,9 +180,7 @@ long CDLList::AddSorted(void* item, unsigned long data) {
     node = node->m_next;
     ++count;
   }
-  unsigned long length = m_length;
-  Insert(node, item, data);
-  return m_length > length ? count : -1;
+  return zl::inserted(*this, [&] { Insert(node, item, data); }) ? count : -1;
 }
 
 CListNode* CDLList::GetAt(unsigned long index) {
@@ -231,18 +227,15 @@ CListNode* CDLList::GetPrev(CListNode* node) {
 int CDLList::InsertAt(unsigned long index, void* item, unsigned long data) {
   CListNode* node = GetAt(index);
   if (node == 0) return 0;
-  unsigned long length = m_length;
-  Insert(node, item, data);
-  return m_length > length;
+  return zl::inserted(*this, [&] { Insert(node, item, data); });
 }
 
 int CDLList::SetAt(unsigned long index, void* item, unsigned long data) {
   if (index > m_length) return 0;
   CListNode* node = GetAt(index);
   if (node == 0) return 0;
-  unsigned long length = m_length;
-  Insert(node, item, data);
-  if (m_length <= length) return 0;  // keep the old item rather than lose it
+  // keep the old item rather than lose it
+  if (!zl::inserted(*this, [&] { Insert(node, item, data); })) return 0;
   Remove(node);
   return 1;
 }
@@ -301,7 +294,7 @@ CListNode* CDLList::lastThat(int (*match)(const void*, void*), void* arg) const 
 }
 
 int CDLList::SwapNodes(CListNode* a, CListNode* b) {
-  if (a == 0 || b == 0 || a == m_phead || b == m_phead) return 0;
+  if (!zl::ListRing::IsItemNode(*this, a) || !zl::ListRing::IsItemNode(*this, b)) return 0;
   int swapped = a->swapNode(b);
   SetLastAccess(0, 0);
   return swapped;

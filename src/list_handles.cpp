@@ -14,6 +14,7 @@
 #include "ascii.h"
 #include "heap.h"
 #include "hostutil.h"
+#include "list_ring.h"
 #include "node_array.h"
 #include "zolista/strlist.h"
 #include "zolista/zolista.h"
@@ -27,19 +28,10 @@ using HeapVector = std::vector<T, HeapAllocator<T>>;
 CStrList* as_list(void* handle) { return static_cast<CStrList*>(handle); }
 char* as_text(const char* text) { return const_cast<char*>(text); }
 
-// Reads the sentinel of a list, to tell a list whose sentinel could not be allocated (it
-// would refuse every insertion) from a usable one.
-struct SentinelProbe : CStrList {
-  static bool Usable(CStrList* list) {
-    CListNode* CDLList::*head = &SentinelProbe::m_phead;
-    return list->*head != nullptr;
-  }
-};
-
 // A new empty list, or null when it (or its sentinel) cannot be allocated.
 CStrList* new_list() {
   CStrList* list = new CStrList;
-  if (list != nullptr && !SentinelProbe::Usable(list)) {
+  if (list != nullptr && !zl::ListRing::HasSentinel(*list)) {
     delete list;
     return nullptr;
   }
@@ -48,7 +40,7 @@ CStrList* new_list() {
 
 // Removes the elements from position `keep` to the end: undoes appends that ran.
 void truncate(CStrList* list, unsigned long keep) {
-  while (list->GetLength() > keep) list->Remove(list->GetLast()->Prev());
+  while (list->GetLength() > keep) zl::remove_last(*list);
 }
 
 // Removes the first `count` elements.
@@ -78,15 +70,11 @@ CStrList* complete_or_null(CStrList* list, unsigned long count) {
 }
 
 int appended(CStrList* list, const char* text, unsigned long data) {
-  unsigned long before = list->GetLength();
-  list->Append(text, data);
-  return list->GetLength() == before + 1;
+  return zl::inserted(*list, [&] { list->Append(text, data); });
 }
 
 int prepended(CStrList* list, const char* text, unsigned long data) {
-  unsigned long before = list->GetLength();
-  list->Prepend(as_text(text), data);
-  return list->GetLength() == before + 1;
+  return zl::inserted(*list, [&] { list->Prepend(as_text(text), data); });
 }
 
 // The index of slot in slots (compared ignoring case), or -1.
@@ -233,7 +221,7 @@ void list2_delete(void* list) { delete as_list(list); }
 void* list2_copy(void* list) {
   if (list == nullptr) return nullptr;
   CStrList* copy = as_list(list)->Copy();
-  if (copy != nullptr && !SentinelProbe::Usable(copy)) {
+  if (copy != nullptr && !zl::ListRing::HasSentinel(*copy)) {
     delete copy;
     return nullptr;
   }
@@ -278,9 +266,7 @@ int list2_add_item_c(void* list, const char* text, const char* after, unsigned l
   CListNode* found = l->Find(as_text(after));
   CListNode* next = found != nullptr ? l->GetNext(found) : nullptr;
   if (next == nullptr) return appended(l, text, data);
-  unsigned long before = l->GetLength();
-  l->Insert(next, as_text(text), data);
-  return l->GetLength() == before + 1;
+  return zl::inserted(*l, [&] { l->Insert(next, as_text(text), data); });
 }
 
 int list2_replace_data(void* list, const char* text, unsigned long data) {

@@ -6,6 +6,7 @@
 
 #include "ascii.h"
 #include "heap.h"
+#include "list_ring.h"
 #include "node_array.h"
 #include "zolista/strlist.h"
 
@@ -139,28 +140,23 @@ int CPairList::LinkPair(CListNode* before, void* info, void* value, unsigned lon
 int CPairList::placeCopy(CListNode* node, bool sorted) {
   void* copy = CopyItem(node->Item());
   if (copy == 0) return node->Item() == 0;  // a node without a record is passed over
-  unsigned long length = GetLength();
-  if (sorted)
-    AddSorted(copy, node->Data());
-  else
-    Append(copy, node->Data());
-  if (GetLength() > length) return 1;
+  if (zl::inserted(*this, [&] {
+        if (sorted)
+          AddSorted(copy, node->Data());
+        else
+          Append(copy, node->Data());
+      }))
+    return 1;
   DeleteItem(copy);
   return 0;
 }
 
 void CPairList::releaseRecords() {
-  if (m_phead == 0) return;
-  while (m_phead->Next() != m_phead) {
-    CListNode* n = m_phead->Next();
-    m_phead->SetNext(n->Next());
-    n->Next()->SetPrev(m_phead);
+  for (CListNode* n = GetFirst(); n != nullptr; n = GetFirst()) {
+    zl::ListRing::Unlink(*this, n);
     delete record(n->Item());
     delete n;
-    LengthDecrement(1);
   }
-  m_plastNode = 0;
-  m_lastIndex = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -194,7 +190,7 @@ CStrPairList::~CStrPairList() { RemoveAll(); }
 CStrPairList& CStrPairList::operator=(const CStrPairList& other) {
   if (&other == this) return *this;
   CStrPairList copies;
-  if (copies.m_phead != 0 && copies.appendCopies(other)) swapRings(copies);
+  if (zl::ListRing::HasSentinel(copies) && copies.appendCopies(other)) swapRings(copies);
   return *this;
 }
 
@@ -223,7 +219,7 @@ void* CStrPairList::CopyValue(void* value) { return copyString(value); }
 
 CStrPairList* CStrPairList::Copy() {
   CStrPairList* copy = new CStrPairList(*this);
-  if (copy != 0 && (copy->m_phead == 0 || copy->GetLength() != GetLength())) {
+  if (copy != 0 && (!zl::ListRing::HasSentinel(*copy) || copy->GetLength() != GetLength())) {
     delete copy;
     copy = 0;
   }
@@ -235,14 +231,12 @@ char* CStrPairList::ToInfoString(const void* item) { return static_cast<char*>(I
 char* CStrPairList::ToValueString(const void* item) { return static_cast<char*>(Value(item)); }
 
 int CStrPairList::appendPair(void* info, void* value, unsigned long data) {
-  unsigned long length = GetLength();
-  Append(info, value, data);
-  return GetLength() > length;
+  return zl::inserted(*this, [&] { Append(info, value, data); });
 }
 
 int CStrPairList::appendCopies(const CStrPairList& other) {
+  if (!zl::ListRing::HasSentinel(other)) return 1;
   CListNode* head = other.m_phead;
-  if (head == 0) return 1;
   for (CListNode* n = head->Next(); n != head; n = n->Next())
     if (!appendPair(Info(n->Item()), Value(n->Item()), n->Data())) return 0;
   return 1;
@@ -258,13 +252,4 @@ int CStrPairList::zip(CDLList& infos, CDLList& values) {
   return 1;
 }
 
-void CStrPairList::swapRings(CStrPairList& other) {
-  CListNode* head = m_phead;
-  unsigned long length = m_length;
-  m_phead = other.m_phead;
-  m_length = other.m_length;
-  other.m_phead = head;
-  other.m_length = length;
-  m_plastNode = other.m_plastNode = 0;
-  m_lastIndex = other.m_lastIndex = 0;
-}
+void CStrPairList::swapRings(CStrPairList& other) { zl::ListRing::SwapRings(*this, other); }

@@ -11,6 +11,7 @@
 
 #include "ascii.h"
 #include "heap.h"
+#include "list_ring.h"
 #include "node_array.h"
 #include "zolista/zostring.h"
 #include "zostring_appender.h"
@@ -94,7 +95,7 @@ void CStrList::appendAll(CStrList& other) {
 CStrList* CStrList::Copy() { return completeCopy(new CStrList(*this), *this); }
 
 CStrList* CStrList::completeCopy(CStrList* copy, CStrList& source) {
-  if (copy != 0 && (copy->m_phead == 0 || copy->GetLength() != source.GetLength())) {
+  if (copy != 0 && (!zl::ListRing::HasSentinel(*copy) || copy->GetLength() != source.GetLength())) {
     delete copy;
     copy = 0;
   }
@@ -168,9 +169,7 @@ void CStrList::Append(const char* text, unsigned long data) {
 }
 
 bool CStrList::appendPiece(const char* text, unsigned long data) {
-  unsigned long length = GetLength();
-  Append(text, data);
-  return GetLength() > length;
+  return zl::inserted(*this, [&] { Append(text, data); });
 }
 
 int CStrList::IsMember(const char* text) {
@@ -345,10 +344,9 @@ void CStrList::TrimRight() {
     if (trimmed == 0) return;
     std::memcpy(trimmed, item, kept);
     trimmed[kept] = 0;
-    unsigned long before = GetLength();
-    Insert(node, trimmed, node->Data());
+    const bool replaced = zl::inserted(*this, [&] { Insert(node, trimmed, node->Data()); });
     zl::heap_free(trimmed);
-    if (GetLength() == before) return;
+    if (!replaced) return;
     Remove(node);
   }
 }
@@ -418,12 +416,12 @@ void CSortedIntegerStrList::Insert(CListNode* before, void* item, unsigned long 
 
 CListNode* CSortedIntegerStrList::otherNodeOf(CListNode* node, std::uint32_t number) {
   for (CListNode* n = node->Next(); n != node; n = n->Next())
-    if (n != m_phead && zl::atol32(text_of(n)) == number) return n;
+    if (zl::ListRing::IsItemNode(*this, n) && zl::atol32(text_of(n)) == number) return n;
   return 0;
 }
 
 void CSortedIntegerStrList::Remove(CListNode* node) {
-  if (node != 0 && node != m_phead) {
+  if (zl::ListRing::IsItemNode(*this, node)) {
     std::uint32_t number = zl::atol32(text_of(node));
     NumberIndex::iterator it = m_index.find(number);
     if (it != m_index.end()) {

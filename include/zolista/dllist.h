@@ -50,6 +50,9 @@
 #include "zolista/zolista_export.h"
 
 class CDLList;
+namespace zl {
+class ListRing;  // the library's internal ring surgery
+}
 
 class ZOLISTA_EXPORT CListNode : public CDLLMemory {
  public:
@@ -87,6 +90,7 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
   CListNode* m_prev;
 
   friend class CDLList;
+  friend class zl::ListRing;
 };
 
 // The abstract list. Indexes count from 0; "node" arguments are nodes of this list (their
@@ -239,6 +243,8 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   // 1 when the cache entry is usable (node set, index not 0, index < length); otherwise
   // empties the cache and answers 0.
   int IsLastAccess();
+
+  friend class zl::ListRing;
 };
 
 #endif  // ZOLISTA_DLLIST_H

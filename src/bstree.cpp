@@ -397,8 +397,7 @@ void CBSTStrPair::DeleteItem(void* item) {
 }
 
 int CBSTStrPair::CompareKey(const void* a, const void* b) const {
-  if (a == 0 || b == 0) return (a != 0) - (b != 0);
-  return zl::stricmp(static_cast<const char*>(a), static_cast<const char*>(b));
+  return zl::stricmp_nullable(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
 const void* CBSTStrPair::keyOf(const void* item) const { return item ? record(item)->Info() : 0; }

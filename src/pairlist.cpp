@@ -1,7 +1,6 @@
 // pairlist.cpp - the info/value record, the abstract pair list and the string pair list.
 #include "zolista/pairlist.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "ascii.h"
@@ -167,11 +166,10 @@ namespace {
 void* copyString(void* text) { return zl::heap_strdup(static_cast<const char*>(text)); }
 
 int compareStrings(void* a, void* b) {
-  if (a == 0 || b == 0) return (a != 0) - (b != 0);
-  return zl::stricmp(static_cast<const char*>(a), static_cast<const char*>(b));
+  return zl::stricmp_nullable(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
-double number(void* text) { return text != 0 ? std::atof(static_cast<const char*>(text)) : 0.0; }
+double number(void* text) { return text != 0 ? zl::atof(static_cast<const char*>(text)) : 0.0; }
 
 }  // namespace
 

@@ -1,8 +1,6 @@
 // strlist.cpp - the list of owned strings and the numerically sorted string list.
 #include "zolista/strlist.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -137,12 +135,11 @@ void CStrList::DeleteItem(void* item) {
 }
 
 int CStrList::CompareItem(const void* a, const void* b) {
-  if (a == 0 || b == 0) return (a != 0) - (b != 0);
-  return zl::stricmp(static_cast<const char*>(a), static_cast<const char*>(b));
+  return zl::stricmp_nullable(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
 int CStrList::CompareItemAsNumber(const void* a, const void* b) {
-  return std::atof(static_cast<const char*>(b)) > std::atof(static_cast<const char*>(a)) ? -1 : 1;
+  return zl::atof(static_cast<const char*>(b)) > zl::atof(static_cast<const char*>(a)) ? -1 : 1;
 }
 
 char* CStrList::ToString(const void* item) { return static_cast<char*>(const_cast<void*>(item)); }
@@ -338,7 +335,7 @@ void CStrList::TrimRight() {
   for (CListNode* node : nodes) {
     const char* item = text_of(node);
     std::size_t full = std::strlen(item), kept = full;
-    while (kept > 0 && std::isspace(static_cast<unsigned char>(item[kept - 1]))) --kept;
+    while (kept > 0 && zl::is_space(item[kept - 1])) --kept;
     if (full != 0 && kept == full) continue;
     char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
     if (trimmed == 0) return;

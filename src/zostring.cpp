@@ -29,9 +29,6 @@ char* new_block(unsigned long long size) {
   return static_cast<char*>(raw) + kTextOffset;
 }
 
-// White space of isspace in the default locale, independent of the current one.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int clamp_nonnegative(int value) { return value < 0 ? 0 : value; }
@@ -64,12 +61,7 @@ char CzoString::operator[](int index) const { return GetAt(index); }
 
 int CzoString::IsEmpty() const { return m_pText == 0 || m_pText[0] == '\0'; }
 
-int CzoString::IsBlank() const {
-  if (IsEmpty()) return 1;
-  for (const char* p = m_pText; *p; ++p)
-    if (*p != ' ') return 0;
-  return 1;
-}
+int CzoString::IsBlank() const { return IsEmpty() || zl::is_blank(m_pText); }
 
 int CzoString::CopyToBuffer(char* buffer, unsigned int size) const {
   if (buffer == 0 || size == 0) return 0;
@@ -205,14 +197,14 @@ void CzoString::SetAt(int index, char c) {
 void CzoString::TrimLeft() {
   if (IsEmpty()) return;
   const char* start = m_pText;
-  while (is_space(*start)) ++start;
+  while (zl::is_space(*start)) ++start;
   if (start != m_pText) std::memmove(m_pText, start, std::strlen(start) + 1);
 }
 
 void CzoString::TrimRight() {
   if (IsEmpty()) return;
   std::size_t length = std::strlen(m_pText);
-  while (length > 0 && is_space(m_pText[length - 1])) --length;
+  while (length > 0 && zl::is_space(m_pText[length - 1])) --length;
   m_pText[length] = '\0';
 }
 

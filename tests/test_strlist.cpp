@@ -630,6 +630,16 @@ TEST(TextList, TrimRightReplacesOnlyItemsThatChangeOrAreEmpty) {
   EXPECT_EQ(list.KeyCount(""), 2u);
 }
 
+// The white space of the C locale comes off, and only it: no byte from 0x80 up, whatever
+// the host's locale would call it, and not the other control bytes.
+TEST(TextList, TrimRightRemovesTheCLocalesWhiteSpaceOnly) {
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"a \t\n\v\f\r", "b\xA0", "c\x85", "d\x1F", "e\b", "\v\f"});
+  list.TrimRight();
+  EXPECT_EQ(ItemsOf(list), (Items{"a", "b\xA0", "c\x85", "d\x1F", "e\b", ""}));
+}
+
 // ---------------------------------------------------------------------------------------
 // The numerically sorted string list
 

@@ -175,7 +175,7 @@ void* CBSTree::InspectLabel(CTreeNode* n) const { return n->m_item; }
 
 CTreeNode* CBSTree::newNode(CTreeNode* parent, void* item, unsigned long data) {
   CTreeNode* pNewnode = zl::heap_new<CTreeNode>(item, data);
-  if (!zl::check(pNewnode != 0, "pNewnode != 0", zl::kFileBstree, 145)) return 0;
+  if (!zl::holds(pNewnode != 0, zl::site::kTreeNode)) return 0;
   pNewnode->m_parent = parent;
   return pNewnode;
 }
@@ -295,24 +295,24 @@ void CBSTree::AddOptimized(CBSTree& source, unsigned long first, unsigned long l
 }
 
 void CBSTree::LeftInorder(Action action, void* arg) {
-  if (!zl::require(action != 0, "action != 0", zl::kFileBstree, 110)) return;
+  if (!zl::holds(action != 0, zl::site::kLeftInorder)) return;
   leftInorder(m_pRoot, action, arg);
 }
 
 void CBSTree::RightInorder(Action action, void* arg) {
-  if (!zl::require(action != 0, "action != 0", zl::kFileBstree, 116)) return;
+  if (!zl::holds(action != 0, zl::site::kRightInorder)) return;
   rightInorder(m_pRoot, action, arg);
 }
 
 void CBSTree::forEach(Action action, void* arg) { LeftInorder(action, arg); }
 
 CTreeNode* CBSTree::firstThat(Match match, void* arg) const {
-  if (!zl::require(match != 0, "match != 0", zl::kFileBstree, 127)) return 0;
+  if (!zl::holds(match != 0, zl::site::kTreeFirstThat)) return 0;
   return firstThat(m_pRoot, match, arg);
 }
 
 CTreeNode* CBSTree::lastThat(Match match, void* arg) const {
-  if (!zl::require(match != 0, "match != 0", zl::kFileBstree, 133)) return 0;
+  if (!zl::holds(match != 0, zl::site::kTreeLastThat)) return 0;
   return lastThat(m_pRoot, match, arg);
 }
 

@@ -101,7 +101,7 @@ extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
 CDLList::CDLList() {
   Init();
   m_phead = new CListNode(0, 0);
-  if (!zl::check(m_phead != 0, "m_phead != 0", zl::kFileDllist, 17)) return;
+  if (!zl::holds(m_phead != 0, zl::site::kListSentinel)) return;
   m_phead->m_next = m_phead;
   m_phead->m_prev = m_phead;
 }
@@ -109,9 +109,7 @@ CDLList::CDLList() {
 CDLList::~CDLList() { delete m_phead; }
 
 void CDLList::Remove(CListNode* node) {
-  if (!zl::require(zl::ListRing::IsItemNode(*this, node), "node != 0 && node != m_phead",
-                   zl::kFileDllist, 427))
-    return;
+  if (!zl::holds(zl::ListRing::IsItemNode(*this, node), zl::site::kRemoveItemNode)) return;
   zl::ListRing::Unlink(*this, node);
   DeleteItem(node->m_item);
   delete node;
@@ -124,8 +122,8 @@ void CDLList::Insert(CListNode* before, void* item, unsigned long data) {
 int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
   if (m_phead == 0) return 0;  // reported when the sentinel failed
   CListNode* newNode = new CListNode(item, data);
-  bool linkable = zl::require(before != 0, "before != 0", zl::kFileDllist, 405);
-  linkable = zl::check(newNode != 0, "newNode != 0", zl::kFileDllist, 406) && linkable;
+  bool linkable = zl::holds(before != 0, zl::site::kLinkBefore);
+  linkable = zl::holds(newNode != 0, zl::site::kLinkNode) && linkable;
   if (!linkable) {
     delete newNode;
     return 0;
@@ -208,7 +206,7 @@ int CDLList::IsEmpty() const { return m_phead == 0 || m_phead->m_next == m_phead
 unsigned long CDLList::GetLength() { return m_length; }
 
 const void* CDLList::Inspect(CListNode* node) const {
-  if (!zl::require(node != 0, "node != 0", zl::kFileDllist, 84)) return 0;
+  if (!zl::holds(node != 0, zl::site::kInspectNode)) return 0;
   return node->m_item;
 }
 
@@ -274,20 +272,20 @@ int CDLList::SetData(void* item, unsigned long& data) {
 }
 
 void CDLList::forThis(void (*iterFunc)(const void*, void*), void* node) const {
-  bool usable = zl::require(iterFunc != 0, "iterFunc != 0", zl::kFileDllist, 598);
-  usable = zl::require(node != 0, "node!= 0", zl::kFileDllist, 599) && usable;
+  bool usable = zl::holds(iterFunc != 0, zl::site::kForThisFunction);
+  usable = zl::holds(node != 0, zl::site::kForThisNode) && usable;
   if (usable) iterFunc(static_cast<CListNode*>(node)->m_item, 0);
 }
 
 CListNode* CDLList::firstThat(int (*match)(const void*, void*), void* arg) const {
-  if (!zl::require(match != 0, "match != 0", zl::kFileDllist, 551) || m_phead == 0) return 0;
+  if (!zl::holds(match != 0, zl::site::kListFirstThat) || m_phead == 0) return 0;
   for (CListNode* node = m_phead->m_next; node != m_phead; node = node->m_next)
     if (match(node->m_item, arg)) return node;
   return 0;
 }
 
 CListNode* CDLList::lastThat(int (*match)(const void*, void*), void* arg) const {
-  if (!zl::require(match != 0, "match != 0", zl::kFileDllist, 579) || m_phead == 0) return 0;
+  if (!zl::holds(match != 0, zl::site::kListLastThat) || m_phead == 0) return 0;
   for (CListNode* node = m_phead->m_prev; node != m_phead; node = node->m_prev)
     if (match(node->m_item, arg)) return node;
   return 0;

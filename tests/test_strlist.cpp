@@ -251,7 +251,7 @@ TEST(StrList, InsertBeforeNullIsReportedAndAddsNothing) {
   ProbeList list(true);
   ztest::CaptureOutput capture;
   list.Insert(nullptr, const_cast<char*>("x"), 0);
-  EXPECT_EQ(capture.Stderr(), ztest::Precondition("before != 0", ztest::kDllist, 405));
+  EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kLinkBefore));
   EXPECT_EQ(list.GetLength(), 0u);
   EXPECT_EQ(list.Keys(), 0u);
 }
@@ -287,7 +287,7 @@ TEST(SortedList, RemovingNullOrTheSentinelIsReportedAndChangesNothing) {
   ztest::CaptureOutput capture;
   list.Remove(nullptr);
   list.Remove(list.GetLast());
-  const std::string line = ztest::Precondition("node != 0 && node != m_phead", ztest::kDllist, 427);
+  const std::string line = ztest::Line(zl::site::kRemoveItemNode);
   EXPECT_EQ(capture.Stderr(), line + line);
   EXPECT_EQ(ItemsOf(list), (Items{"1", "2"}));
   EXPECT_EQ(list.IsMember("2"), 1);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../../src/report.h"
 #include "zolista/heap_hooks.h"
 
 namespace ztest {
@@ -82,8 +83,10 @@ class CaptureOutput {
 // The report lines, exactly as the library writes them.
 std::string Precondition(const char* expression, const char* file, int line);
 std::string Check(const char* expression, const char* file, int line);
-extern const char kDllist[];  // "SOURCE\DLLIST"
-extern const char kBstree[];  // "SOURCE\BStree"
+// The line of a report site of the library's table (src/report.h).
+std::string Line(const zl::ReportSite& site);
+constexpr const char* kDllist = zl::kFileDllist;  // "SOURCE\DLLIST"
+constexpr const char* kBstree = zl::kFileBstree;  // "SOURCE\BStree"
 
 // A path for a scratch file of this test, in the test temporary folder.
 std::string TempPath(const std::string& name);

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "../src/node_array.h"
+#include "ring_check.h"
 #include "zolista/dllist.h"
 #include "zolista/heap_hooks.h"
 #include "ztest.h"
 
 namespace {
+
+using ztest::RingOk;
 
 // Items are ints; CompareItem orders them by value. Every hook call is logged, and
 // DeleteItem also notes whether the item was still in the ring when it was called.
@@ -109,41 +112,6 @@ std::vector<unsigned long> DataWords(CDLList& list) {
   std::vector<unsigned long> words;
   for (CListNode* n = list.GetFirst(); n; n = list.GetNext(n)) words.push_back(n->Data());
   return words;
-}
-
-// The ring verifier: both links of every node, the sentinel's fields, the stored length,
-// and the cache pointing at the node of its index.
-::testing::AssertionResult RingOk(TestList& list) {
-  CListNode* head = list.Sentinel();
-  if (head == nullptr) return ::testing::AssertionFailure() << "no sentinel";
-  if (head->Item() != nullptr || head->Data() != 0)
-    return ::testing::AssertionFailure() << "sentinel carries an item or data";
-  unsigned long forward = 0;
-  bool cache_seen = false;
-  for (CListNode* n = head->Next(); n != head; n = n->Next()) {
-    if (n == nullptr) return ::testing::AssertionFailure() << "null next link";
-    if (n->Next() == nullptr || n->Next()->Prev() != n)
-      return ::testing::AssertionFailure() << "next->prev broken after node " << forward;
-    if (list.CachedNode() == n) {
-      if (list.CachedIndex() != forward)
-        return ::testing::AssertionFailure()
-               << "cache names index " << list.CachedIndex() << " for the node at " << forward;
-      cache_seen = true;
-    }
-    if (++forward > list.StoredLength() + 1)
-      return ::testing::AssertionFailure() << "ring longer than the length";
-  }
-  if (head->Next()->Prev() != head) return ::testing::AssertionFailure() << "head links";
-  unsigned long backward = 0;
-  for (CListNode* n = head->Prev(); n != head && backward <= forward; n = n->Prev()) ++backward;
-  if (forward != list.StoredLength() || backward != forward)
-    return ::testing::AssertionFailure() << "length " << list.StoredLength() << ", forward "
-                                         << forward << ", backward " << backward;
-  if (list.CachedNode() == nullptr && list.CachedIndex() != 0)
-    return ::testing::AssertionFailure() << "empty cache with index " << list.CachedIndex();
-  if (list.CachedNode() != nullptr && !cache_seen)
-    return ::testing::AssertionFailure() << "cache not on a node of the list";
-  return ::testing::AssertionSuccess();
 }
 
 // A list of items 0..n-1 (data word 100 + value), with a clean hook log.

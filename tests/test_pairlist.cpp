@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ring_check.h"
 #include "zolista/pairlist.h"
 #include "zolista/strlist.h"
 #include "ztest.h"
@@ -70,8 +71,9 @@ class RecordingPairList : public CPairList {
   bool empty_;
 };
 
-// "info=value/data" for every pair, first to last.
+// "info=value/data" for every pair, first to last, of a list whose ring is checked whole.
 std::vector<std::string> Pairs(CDLList& list) {
+  EXPECT_TRUE(ztest::RingOk(list, ztest::Sentinel::kMayBeMissing));
   std::vector<std::string> pairs;
   for (CListNode* n = list.GetFirst(); n; n = list.GetNext(n)) {
     auto* pair = static_cast<CPairNode*>(n->Item());

@@ -85,9 +85,9 @@ struct AnyState {
 // either ends as the healthy run did, or it had a refusal, answers `failure_answer` (a void
 // operation counts as answering it) and leaves a state that `on_failure(before, after)`
 // accepts. `consistent` checks the subject after every run; the library's check reports
-// are captured; a leak in any run fails the test.
+// are captured; a leak in any run fails the test. Answers the snapshot of the healthy run.
 template <class Subject, class Setup, class Op, class Snap, class Consistent, class OnFailure>
-void SweepOperation(Setup setup, Op op, Snap snap, Consistent consistent, OnFailure on_failure,
+auto SweepOperation(Setup setup, Op op, Snap snap, Consistent consistent, OnFailure on_failure,
                     int failure_answer = 0);
 
 // Captures what the library writes to the standard error and standard output streams
@@ -125,7 +125,7 @@ std::string TempPath(const std::string& name);
 std::string ReadFileBytes(const std::string& path);
 
 template <class Subject, class Setup, class Op, class Snap, class Consistent, class OnFailure>
-void SweepOperation(Setup setup, Op op, Snap snap, Consistent consistent, OnFailure on_failure,
+auto SweepOperation(Setup setup, Op op, Snap snap, Consistent consistent, OnFailure on_failure,
                     int failure_answer) {
   auto answer_of = [&](Subject& subject) -> long {
     if constexpr (std::is_void_v<decltype(op(subject))>) {
@@ -143,6 +143,7 @@ void SweepOperation(Setup setup, Op op, Snap snap, Consistent consistent, OnFail
     setup(subject);
     expected_answer = answer_of(subject);
     expected = snap(subject);
+    consistent(subject);
   }
   for (bool sticky : {false, true}) {
     for (unsigned long nth = 1;; ++nth) {
@@ -171,6 +172,7 @@ void SweepOperation(Setup setup, Op op, Snap snap, Consistent consistent, OnFail
       if (!refused || ::testing::Test::HasFatalFailure()) break;
     }
   }
+  return expected;
 }
 
 }  // namespace ztest

@@ -73,6 +73,18 @@ void walkFrom(CTreeNode* top, bool up, CBSTree::Action action, void* arg) {
   for (CTreeNode* n = extreme(top, up); n; n = nextIn(n, top, up)) action(n->Item(), arg);
 }
 
+// Puts `by` in the link through which `parent` holds `child`: the parent's left or right
+// link, or the root link when there is no parent. `child` is only compared, never read, so it
+// may already be released.
+void relink(CTreeNode*& root, CTreeNode* parent, const CTreeNode* child, CTreeNode* by) {
+  if (parent == nullptr)
+    root = by;
+  else if (parent->Left() == child)
+    parent->SetLeft(by);
+  else
+    parent->SetRight(by);
+}
+
 // The node of rank k (1..Nodes()) of tree, walked to from the nearer end without touching
 // the tree's rank fields.
 CTreeNode* rankByWalk(const CBSTree& tree, unsigned long k) {
@@ -217,33 +229,33 @@ CTreeNode* CBSTree::Search(const void* key) const {
   return 0;
 }
 
+// The node released is n itself only when it is a leaf; otherwise n stays in place and takes
+// over the item of the node that leaves: its only child, or its in-order successor.
 void CBSTree::DeleteNode(CTreeNode* n) {
   if (n == 0) return;
-  CTreeNode* gone;  // the record released
-  if (n->m_left == 0 || n->m_right == 0) {
-    gone = n->m_left ? n->m_left : n->m_right;
-    if (gone) {  // one child: n takes it over, with its children
-      DeleteItem(n->m_item);
-      n->m_item = gone->m_item;
-      n->m_data = gone->m_data;
-      n->m_left = gone->m_left;
-      n->m_right = gone->m_right;
-      if (n->m_left) n->m_left->m_parent = n;
-      if (n->m_right) n->m_right->m_parent = n;
-    } else {  // a leaf: unlinked from its parent, then its item released
-      gone = n;
-      CTreeNode* p = n->m_parent;
-      (p == 0 ? m_pRoot : p->m_left == n ? p->m_left : p->m_right) = 0;
-      DeleteItem(n->m_item);
-    }
-  } else {  // two children: n takes its in-order successor's item
+  CTreeNode* gone;                          // the node released
+  if (n->m_left != 0 && n->m_right != 0) {  // two children: n takes its successor's item
     gone = extreme(n->m_right, true);
     DeleteItem(n->m_item);
     n->m_item = gone->m_item;
     n->m_data = gone->m_data;
-    CTreeNode* p = gone->m_parent;
-    (p == n ? n->m_right : p->m_left) = gone->m_right;
-    if (gone->m_right) gone->m_right->m_parent = p;
+    // The successor has no left child; its right subtree takes its place, which is n's right
+    // link when the successor is n's right child, else its parent's left link.
+    relink(m_pRoot, gone->m_parent, gone, gone->m_right);
+    if (gone->m_right) gone->m_right->m_parent = gone->m_parent;
+  } else if (n->m_left != 0 || n->m_right != 0) {  // one child: n takes it over, with its children
+    gone = n->m_left ? n->m_left : n->m_right;
+    DeleteItem(n->m_item);
+    n->m_item = gone->m_item;
+    n->m_data = gone->m_data;
+    n->m_left = gone->m_left;
+    n->m_right = gone->m_right;
+    if (n->m_left) n->m_left->m_parent = n;
+    if (n->m_right) n->m_right->m_parent = n;
+  } else {  // a leaf: unlinked from its parent, then its item released
+    gone = n;
+    relink(m_pRoot, n->m_parent, n, nullptr);
+    DeleteItem(n->m_item);
   }
   zl::heap_delete(gone);
   DecrementCount(1);
@@ -258,8 +270,7 @@ void CBSTree::DeleteAll() {
 void CBSTree::deleteAll(CTreeNode* n) {
   if (n == 0) return;
   CTreeNode* top = n;
-  CTreeNode* above = top->m_parent;
-  (above == 0 ? m_pRoot : above->m_left == top ? above->m_left : above->m_right) = 0;
+  relink(m_pRoot, top->m_parent, top, nullptr);
   for (;;) {
     if (n->m_left) {
       n = n->m_left;
@@ -272,7 +283,7 @@ void CBSTree::deleteAll(CTreeNode* n) {
       zl::heap_delete(n);
       DecrementCount(1);
       if (last) return;
-      (p->m_left == n ? p->m_left : p->m_right) = 0;
+      relink(m_pRoot, p, n, nullptr);  // n is released: only compared
       n = p;
     }
   }

@@ -98,6 +98,11 @@ extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
 #define ZL_COUNT_STEP() ((void)0)
 #endif
 
+namespace {
+// The node steps from index a to index b.
+unsigned long steps_between(unsigned long a, unsigned long b) { return a < b ? b - a : a - b; }
+}  // namespace
+
 CDLList::CDLList() {
   Init();
   m_phead = new CListNode(0, 0);
@@ -183,18 +188,19 @@ long CDLList::AddSorted(void* item, unsigned long data) {
 
 CListNode* CDLList::GetAt(unsigned long index) {
   if (index >= m_length) return 0;
-  unsigned long distFront = index;
-  unsigned long distBack = m_length - 1 - index;
-  bool fromFront = distFront <= distBack;
-  unsigned long distEnd = fromFront ? distFront : distBack;
+  // The nearest start: the nearer end (the front on a tie), unless a usable cache entry is
+  // strictly nearer than that end.
+  const unsigned long fromFront = index, fromBack = m_length - 1 - index;
+  const bool frontNearer = fromFront <= fromBack;
+  const unsigned long fromEnd = frontNearer ? fromFront : fromBack;
   CListNode* node;
-  if (IsLastAccess() && (index > LastIndex() ? index - LastIndex() : LastIndex() - index) < distEnd)
-    node = index > LastIndex() ? GetForward(LastNode(), index - LastIndex())
+  if (IsLastAccess() && steps_between(LastIndex(), index) < fromEnd)
+    node = LastIndex() < index ? GetForward(LastNode(), index - LastIndex())
                                : GetBackward(LastNode(), LastIndex() - index);
-  else if (fromFront)
-    node = GetForward(First(), distFront);
+  else if (frontNearer)
+    node = GetForward(First(), fromFront);
   else
-    node = GetBackward(m_phead->m_prev, distBack);
+    node = GetBackward(m_phead->m_prev, fromBack);
   if (node != 0) SetLastAccess(node, index);
   return node;
 }

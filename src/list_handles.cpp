@@ -197,6 +197,29 @@ class SlotSort {
   HeapVector<double> numbers_;
 };
 
+// Writes `text` in single quotes, or NULL for a null text, then `after`.
+void dump_text(std::FILE* file, const void* text, const char* after) {
+  if (text != nullptr)
+    std::fprintf(file, "'%s'%s", static_cast<const char*>(text), after);
+  else
+    std::fprintf(file, "NULL%s", after);
+}
+
+// The dump's line of every slot, "[position] 'slot' : 'value'", the value while the value
+// list lasts; either list may be null (no slots: no lines).
+void dump_pairs(std::FILE* file, CStrList* slots, CStrList* values) {
+  if (slots == nullptr) return;
+  CListNode* value = values != nullptr ? values->GetFirst() : nullptr;
+  int position = 0;
+  for (CListNode* n = slots->GetFirst(); n != nullptr; n = slots->GetNext(n), ++position) {
+    std::fprintf(file, "\n[%d] ", position);
+    dump_text(file, n->Item(), " : ");
+    if (value == nullptr) continue;
+    dump_text(file, value->Item(), "");
+    value = values->GetNext(value);
+  }
+}
+
 int sort_slots(void* slots, void* values, int ascending, bool numeric) {
   if (slots == nullptr || values == nullptr) return 0;
   CStrList* slot_list = as_list(slots);
@@ -442,28 +465,9 @@ int list2_dump_slots(const char* path, void* slots, void* values) {
   if (path == nullptr) return 0;
   std::FILE* file = std::fopen(path, "w");
   if (file == nullptr) return 0;
-  CStrList* s = as_list(slots);
-  CStrList* v = as_list(values);
   std::fprintf(file, "LIST2 dump\n Length slots=%d, values=%d\n",
                static_cast<int>(list2_length(slots)), static_cast<int>(list2_length(values)));
-  CListNode* value = v != nullptr ? v->GetFirst() : nullptr;
-  int position = 0;
-  for (CListNode* n = s != nullptr ? s->GetFirst() : nullptr; n != nullptr;
-       n = s->GetNext(n), ++position) {
-    const char* slot = static_cast<const char*>(n->Item());
-    std::fprintf(file, "\n[%d] ", position);
-    if (slot != nullptr)
-      std::fprintf(file, "'%s' : ", slot);
-    else
-      std::fputs("NULL : ", file);
-    if (value == nullptr) continue;
-    const char* text = static_cast<const char*>(value->Item());
-    if (text != nullptr)
-      std::fprintf(file, "'%s'", text);
-    else
-      std::fputs("NULL", file);
-    value = v->GetNext(value);
-  }
+  dump_pairs(file, as_list(slots), as_list(values));
   std::fputs("\n", file);
   std::fclose(file);
   return 1;

@@ -31,6 +31,17 @@ char* new_block(unsigned long long size) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The block of a text of `count` characters set afresh: the size word, the text and its NUL,
+// and as many spare bytes as the text has characters (2 * count + 5 bytes).
+unsigned long long set_block_size(unsigned long count) { return kTextOffset + 2ull * count + 1; }
+
+// The block an append grows into, given the doubled capacity that holds the new text: the
+// size word and one byte more than that capacity, the growth the header describes (2n + 2
+// for a first append of n characters, when the doubling starts from 2n + 1).
+unsigned long long grown_block_size(unsigned long long capacity) {
+  return kTextOffset + capacity + 1;
+}
+
 int clamp_nonnegative(int value) { return value < 0 ? 0 : value; }
 
 // The index of `hit` in `text`, or -1 for a null hit.
@@ -275,7 +286,7 @@ int CzoString::appendString(const char* text) {
 }
 
 int CzoString::setRange(const char* text, unsigned long count) {
-  char* fresh = new_block(2ull * count + 5);
+  char* fresh = new_block(set_block_size(count));
   if (fresh == 0) {
     Empty();
     return 0;
@@ -299,7 +310,7 @@ int CzoString::appendCounted(unsigned long* length, const char* text, unsigned l
       m_pText[old_length + count] = '\0';
     } else {
       while (capacity < needed) capacity *= 2;
-      char* fresh = new_block(capacity + 5);
+      char* fresh = new_block(grown_block_size(capacity));
       ok = fresh != 0;
       if (ok) {
         if (old_length > 0) std::memcpy(fresh, m_pText, old_length);

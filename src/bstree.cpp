@@ -31,11 +31,11 @@ CTreeNode* CTreeNode::Right() { return m_right; }
 void CTreeNode::SetRight(CTreeNode* right) { m_right = right; }
 
 void CTreeNode::Init() {
-  m_item = 0;
+  m_item = nullptr;
   m_data = 0;
-  m_parent = 0;
-  m_left = 0;
-  m_right = 0;
+  m_parent = nullptr;
+  m_left = nullptr;
+  m_right = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -156,7 +156,7 @@ CBSTree::CBSTree() { Init(); }
 
 CBSTree::CBSTree(void* item, unsigned long data) {
   Init();
-  m_pRoot = newNode(0, item, data);
+  m_pRoot = newNode(nullptr, item, data);
   if (m_pRoot) IncrementCount(1);
 }
 
@@ -166,7 +166,7 @@ const void* CBSTree::keyOf(const void* item) const { return item; }
 
 void CBSTree::Init() {
   m_nodes = 0;
-  m_pRoot = 0;
+  m_pRoot = nullptr;
   m_rankCounter = 0;
   m_rankTarget = 0;
 }
@@ -174,20 +174,20 @@ void CBSTree::Init() {
 void CBSTree::IncrementCount(unsigned int n) { m_nodes += n; }
 void CBSTree::DecrementCount(unsigned int n) { m_nodes -= n; }
 
-int CBSTree::IsEmpty() const { return m_pRoot == 0; }
+int CBSTree::IsEmpty() const { return m_pRoot == nullptr; }
 unsigned long CBSTree::Nodes() const { return m_nodes; }
 CTreeNode* CBSTree::Root() const { return m_pRoot; }
 CTreeNode* CBSTree::Parent(CTreeNode* n) const { return n->m_parent; }
 CTreeNode* CBSTree::LeftChild(CTreeNode* n) const { return n->m_left; }
 CTreeNode* CBSTree::RightChild(CTreeNode* n) const { return n->m_right; }
-int CBSTree::HasParent(CTreeNode* n) const { return n->m_parent != 0; }
-int CBSTree::HasLeftChild(CTreeNode* n) const { return n->m_left != 0; }
-int CBSTree::HasRightChild(CTreeNode* n) const { return n->m_right != 0; }
+int CBSTree::HasParent(CTreeNode* n) const { return n->m_parent != nullptr; }
+int CBSTree::HasLeftChild(CTreeNode* n) const { return n->m_left != nullptr; }
+int CBSTree::HasRightChild(CTreeNode* n) const { return n->m_right != nullptr; }
 void* CBSTree::InspectLabel(CTreeNode* n) const { return n->m_item; }
 
 CTreeNode* CBSTree::newNode(CTreeNode* parent, void* item, unsigned long data) {
   CTreeNode* pNewnode = zl::heap_new<CTreeNode>(item, data);
-  if (!zl::holds(pNewnode != 0, zl::site::kTreeNode)) return 0;
+  if (!zl::holds(pNewnode != nullptr, zl::site::kTreeNode)) return nullptr;
   pNewnode->m_parent = parent;
   return pNewnode;
 }
@@ -195,7 +195,7 @@ CTreeNode* CBSTree::newNode(CTreeNode* parent, void* item, unsigned long data) {
 void CBSTree::Place(void* item, unsigned long data) { placeItem(item, data); }
 
 int CBSTree::placeItem(void* item, unsigned long data) {
-  CTreeNode* parent = 0;
+  CTreeNode* parent = nullptr;
   CTreeNode** link = &m_pRoot;
   const void* key = keyOf(item);
   while (CTreeNode* n = *link) {
@@ -210,7 +210,7 @@ int CBSTree::placeItem(void* item, unsigned long data) {
     link = order < 0 ? &n->m_left : &n->m_right;
   }
   CTreeNode* node = newNode(parent, item, data);
-  if (node == 0) {
+  if (node == nullptr) {
     DeleteItem(item);
     return 0;
   }
@@ -226,15 +226,16 @@ CTreeNode* CBSTree::Search(const void* key) const {
     if (order == 0) return n;
     n = order < 0 ? n->m_left : n->m_right;
   }
-  return 0;
+  return nullptr;
 }
 
 // The node released is n itself only when it is a leaf; otherwise n stays in place and takes
 // over the item of the node that leaves: its only child, or its in-order successor.
 void CBSTree::DeleteNode(CTreeNode* n) {
-  if (n == 0) return;
-  CTreeNode* gone;                          // the node released
-  if (n->m_left != 0 && n->m_right != 0) {  // two children: n takes its successor's item
+  if (n == nullptr) return;
+  CTreeNode* gone;  // the node released
+  if (n->m_left != nullptr &&
+      n->m_right != nullptr) {  // two children: n takes its successor's item
     gone = extreme(n->m_right, true);
     DeleteItem(n->m_item);
     n->m_item = gone->m_item;
@@ -243,7 +244,8 @@ void CBSTree::DeleteNode(CTreeNode* n) {
     // link when the successor is n's right child, else its parent's left link.
     relink(m_pRoot, gone->m_parent, gone, gone->m_right);
     if (gone->m_right) gone->m_right->m_parent = gone->m_parent;
-  } else if (n->m_left != 0 || n->m_right != 0) {  // one child: n takes it over, with its children
+  } else if (n->m_left != nullptr ||
+             n->m_right != nullptr) {  // one child: n takes it over, with its children
     gone = n->m_left ? n->m_left : n->m_right;
     DeleteItem(n->m_item);
     n->m_item = gone->m_item;
@@ -263,12 +265,12 @@ void CBSTree::DeleteNode(CTreeNode* n) {
 
 void CBSTree::DeleteAll() {
   deleteAll(m_pRoot);
-  m_pRoot = 0;
+  m_pRoot = nullptr;
   m_nodes = 0;
 }
 
 void CBSTree::deleteAll(CTreeNode* n) {
-  if (n == 0) return;
+  if (n == nullptr) return;
   CTreeNode* top = n;
   relink(m_pRoot, top->m_parent, top, nullptr);
   for (;;) {
@@ -291,7 +293,7 @@ void CBSTree::deleteAll(CTreeNode* n) {
 
 CTreeNode* CBSTree::GetRank(unsigned long k) {
   m_rankTarget = k;
-  if (k == 0 || k > m_nodes) return 0;
+  if (k == 0 || k > m_nodes) return nullptr;
   RankScan scan = {&m_rankCounter, m_rankTarget};
   if (k >= m_nodes / 2) {
     m_rankCounter = m_nodes + 1;
@@ -306,24 +308,24 @@ void CBSTree::AddOptimized(CBSTree& source, unsigned long first, unsigned long l
 }
 
 void CBSTree::LeftInorder(Action action, void* arg) {
-  if (!zl::holds(action != 0, zl::site::kLeftInorder)) return;
+  if (!zl::holds(action != nullptr, zl::site::kLeftInorder)) return;
   leftInorder(m_pRoot, action, arg);
 }
 
 void CBSTree::RightInorder(Action action, void* arg) {
-  if (!zl::holds(action != 0, zl::site::kRightInorder)) return;
+  if (!zl::holds(action != nullptr, zl::site::kRightInorder)) return;
   rightInorder(m_pRoot, action, arg);
 }
 
 void CBSTree::forEach(Action action, void* arg) { LeftInorder(action, arg); }
 
 CTreeNode* CBSTree::firstThat(Match match, void* arg) const {
-  if (!zl::holds(match != 0, zl::site::kTreeFirstThat)) return 0;
+  if (!zl::holds(match != nullptr, zl::site::kTreeFirstThat)) return nullptr;
   return firstThat(m_pRoot, match, arg);
 }
 
 CTreeNode* CBSTree::lastThat(Match match, void* arg) const {
-  if (!zl::holds(match != 0, zl::site::kTreeLastThat)) return 0;
+  if (!zl::holds(match != nullptr, zl::site::kTreeLastThat)) return nullptr;
   return lastThat(m_pRoot, match, arg);
 }
 
@@ -387,20 +389,20 @@ CBSTStrPair& CBSTStrPair::operator=(const CBSTStrPair& other) {
 }
 
 void* CBSTStrPair::CopyItem(void* item) {
-  if (item == 0) return 0;
+  if (item == nullptr) return nullptr;
   CPairNode* from = record(item);
   char* info = CopyInfo(static_cast<char*>(from->Info()));
-  if (from->Info() && info == 0) return 0;
+  if (from->Info() && info == nullptr) return nullptr;
   char* value = CopyValue(static_cast<char*>(from->Value()));
-  if (from->Value() && value == 0) {
+  if (from->Value() && value == nullptr) {
     releaseText(info);
-    return 0;
+    return nullptr;
   }
   return newRecord(info, value);
 }
 
 void CBSTStrPair::DeleteItem(void* item) {
-  if (item == 0) return;
+  if (item == nullptr) return;
   CPairNode* rec = record(item);
   releaseText(rec->Info());
   releaseText(rec->Value());
@@ -411,14 +413,16 @@ int CBSTStrPair::CompareKey(const void* a, const void* b) const {
   return zl::stricmp_nullable(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
-const void* CBSTStrPair::keyOf(const void* item) const { return item ? record(item)->Info() : 0; }
+const void* CBSTStrPair::keyOf(const void* item) const {
+  return item ? record(item)->Info() : nullptr;
+}
 
 int CBSTStrPair::Add(char* slot, char* value, unsigned long data) {
-  if (slot == 0) return 0;
+  if (slot == nullptr) return 0;
   char* valueCopy = CopyValue(value);
-  if (value && valueCopy == 0) return 0;
+  if (value && valueCopy == nullptr) return 0;
   char* slotCopy = CopyInfo(slot);
-  if (slotCopy == 0) {
+  if (slotCopy == nullptr) {
     releaseText(valueCopy);
     return 0;
   }
@@ -427,27 +431,27 @@ int CBSTStrPair::Add(char* slot, char* value, unsigned long data) {
 }
 
 int CBSTStrPair::Replace(char* slot, char* value, unsigned long data) {
-  if (slot == 0 || Search(slot) == 0) return 0;
+  if (slot == nullptr || Search(slot) == nullptr) return 0;
   return Add(slot, value, data);
 }
 
 int CBSTStrPair::Delete(char* slot) {
-  CTreeNode* n = slot ? Search(slot) : 0;
-  if (n == 0) return 0;
+  CTreeNode* n = slot ? Search(slot) : nullptr;
+  if (n == nullptr) return 0;
   DeleteNode(n);
   return 1;
 }
 
 char* CBSTStrPair::GetValue(char* slot, unsigned long* data) {
-  CTreeNode* n = slot ? Search(slot) : 0;
-  if (n == 0) return 0;
+  CTreeNode* n = slot ? Search(slot) : nullptr;
+  if (n == nullptr) return nullptr;
   if (data) *data = n->Data();
   return static_cast<char*>(record(n->Item())->Value());
 }
 
 int CBSTStrPair::GetData(char* slot, unsigned long& data) {
-  CTreeNode* n = slot ? Search(slot) : 0;
-  if (n == 0) return 0;
+  CTreeNode* n = slot ? Search(slot) : nullptr;
+  if (n == nullptr) return 0;
   data = n->Data();
   return 1;
 }

@@ -46,14 +46,14 @@ void CListNode::Reverse() {
 }
 
 void CListNode::Init() {
-  m_item = 0;
+  m_item = nullptr;
   m_data = 0;
-  m_next = 0;
-  m_prev = 0;
+  m_next = nullptr;
+  m_prev = nullptr;
 }
 
 int CListNode::swapNode(CListNode* other) {
-  if (other == 0 || other == this) return 0;
+  if (other == nullptr || other == this) return 0;
   CListNode* t = this;
   CListNode* o = other;
   CListNode* p = o->m_prev;
@@ -105,8 +105,8 @@ unsigned long steps_between(unsigned long a, unsigned long b) { return a < b ? b
 
 CDLList::CDLList() {
   Init();
-  m_phead = new CListNode(0, 0);
-  if (!zl::holds(m_phead != 0, zl::site::kListSentinel)) return;
+  m_phead = new CListNode(nullptr, 0);
+  if (!zl::holds(m_phead != nullptr, zl::site::kListSentinel)) return;
   m_phead->m_next = m_phead;
   m_phead->m_prev = m_phead;
 }
@@ -125,10 +125,10 @@ void CDLList::Insert(CListNode* before, void* item, unsigned long data) {
 }
 
 int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
-  if (m_phead == 0) return 0;  // reported when the sentinel failed
+  if (m_phead == nullptr) return 0;  // reported when the sentinel failed
   CListNode* newNode = new CListNode(item, data);
-  bool linkable = zl::holds(before != 0, zl::site::kLinkBefore);
-  linkable = zl::holds(newNode != 0, zl::site::kLinkNode) && linkable;
+  bool linkable = zl::holds(before != nullptr, zl::site::kLinkBefore);
+  linkable = zl::holds(newNode != nullptr, zl::site::kLinkNode) && linkable;
   if (!linkable) {
     delete newNode;
     return 0;
@@ -138,7 +138,7 @@ int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
   before->m_prev->m_next = newNode;
   before->m_prev = newNode;
   LengthIncrement(1);
-  SetLastAccess(0, 0);
+  SetLastAccess(nullptr, 0);
   return 1;
 }
 
@@ -151,7 +151,7 @@ void CDLList::RemoveAll() {
 }
 
 void CDLList::Reverse() {
-  if (m_phead == 0) return;
+  if (m_phead == nullptr) return;
   CListNode* node = First();
   while (node != m_phead) {
     CListNode* next = node->m_next;
@@ -159,7 +159,7 @@ void CDLList::Reverse() {
     node = next;
   }
   m_phead->Reverse();
-  SetLastAccess(0, 0);
+  SetLastAccess(nullptr, 0);
 }
 
 void CDLList::AppendList(CDLList& other, int unique) {
@@ -187,7 +187,7 @@ long CDLList::AddSorted(void* item, unsigned long data) {
 }
 
 CListNode* CDLList::GetAt(unsigned long index) {
-  if (index >= m_length) return 0;
+  if (index >= m_length) return nullptr;
   // The nearest start: the nearer end (the front on a tie), unless a usable cache entry is
   // strictly nearer than that end.
   const unsigned long fromFront = index, fromBack = m_length - 1 - index;
@@ -201,43 +201,43 @@ CListNode* CDLList::GetAt(unsigned long index) {
     node = GetForward(First(), fromFront);
   else
     node = GetBackward(m_phead->m_prev, fromBack);
-  if (node != 0) SetLastAccess(node, index);
+  if (node != nullptr) SetLastAccess(node, index);
   return node;
 }
 
-int CDLList::IsMember(void* item) { return Find(item) != 0; }
+int CDLList::IsMember(void* item) { return Find(item) != nullptr; }
 
-int CDLList::IsEmpty() const { return m_phead == 0 || m_phead->m_next == m_phead; }
+int CDLList::IsEmpty() const { return m_phead == nullptr || m_phead->m_next == m_phead; }
 
 unsigned long CDLList::GetLength() { return m_length; }
 
 const void* CDLList::Inspect(CListNode* node) const {
-  if (!zl::holds(node != 0, zl::site::kInspectNode)) return 0;
+  if (!zl::holds(node != nullptr, zl::site::kInspectNode)) return nullptr;
   return node->m_item;
 }
 
-CListNode* CDLList::GetFirst() { return IsEmpty() ? 0 : m_phead->m_next; }
+CListNode* CDLList::GetFirst() { return IsEmpty() ? nullptr : m_phead->m_next; }
 
 CListNode* CDLList::GetNext(CListNode* node) {
-  return node == 0 || node->m_next == m_phead ? 0 : node->m_next;
+  return node == nullptr || node->m_next == m_phead ? nullptr : node->m_next;
 }
 
-CListNode* CDLList::GetLast() { return IsEmpty() ? 0 : m_phead; }
+CListNode* CDLList::GetLast() { return IsEmpty() ? nullptr : m_phead; }
 
 CListNode* CDLList::GetPrev(CListNode* node) {
-  return node == 0 || node->m_prev == m_phead ? 0 : node->m_prev;
+  return node == nullptr || node->m_prev == m_phead ? nullptr : node->m_prev;
 }
 
 int CDLList::InsertAt(unsigned long index, void* item, unsigned long data) {
   CListNode* node = GetAt(index);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   return zl::inserted(*this, [&] { Insert(node, item, data); });
 }
 
 int CDLList::SetAt(unsigned long index, void* item, unsigned long data) {
   if (index > m_length) return 0;
   CListNode* node = GetAt(index);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   // keep the old item rather than lose it
   if (!zl::inserted(*this, [&] { Insert(node, item, data); })) return 0;
   Remove(node);
@@ -252,65 +252,65 @@ CListNode* CDLList::Find(void* item) {
       return node;
     }
   }
-  return 0;
+  return nullptr;
 }
 
 long CDLList::FindPos(void* item) { return Find(item) ? static_cast<long>(LastIndex()) : -1; }
 
 int CDLList::GetIndex(void* item, unsigned long& index) {
-  if (Find(item) == 0) return 0;
+  if (Find(item) == nullptr) return 0;
   index = LastIndex();
   return 1;
 }
 
 int CDLList::GetData(void* item, unsigned long& data) {
   CListNode* node = Find(item);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   data = node->m_data;
   return 1;
 }
 
 int CDLList::SetData(void* item, unsigned long& data) {
   CListNode* node = Find(item);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   node->m_data = data;
   return 1;
 }
 
 void CDLList::forThis(void (*iterFunc)(const void*, void*), void* node) const {
-  bool usable = zl::holds(iterFunc != 0, zl::site::kForThisFunction);
-  usable = zl::holds(node != 0, zl::site::kForThisNode) && usable;
-  if (usable) iterFunc(static_cast<CListNode*>(node)->m_item, 0);
+  bool usable = zl::holds(iterFunc != nullptr, zl::site::kForThisFunction);
+  usable = zl::holds(node != nullptr, zl::site::kForThisNode) && usable;
+  if (usable) iterFunc(static_cast<CListNode*>(node)->m_item, nullptr);
 }
 
 CListNode* CDLList::firstThat(int (*match)(const void*, void*), void* arg) const {
-  if (!zl::holds(match != 0, zl::site::kListFirstThat) || m_phead == 0) return 0;
+  if (!zl::holds(match != nullptr, zl::site::kListFirstThat) || m_phead == nullptr) return nullptr;
   for (CListNode* node = m_phead->m_next; node != m_phead; node = node->m_next)
     if (match(node->m_item, arg)) return node;
-  return 0;
+  return nullptr;
 }
 
 CListNode* CDLList::lastThat(int (*match)(const void*, void*), void* arg) const {
-  if (!zl::holds(match != 0, zl::site::kListLastThat) || m_phead == 0) return 0;
+  if (!zl::holds(match != nullptr, zl::site::kListLastThat) || m_phead == nullptr) return nullptr;
   for (CListNode* node = m_phead->m_prev; node != m_phead; node = node->m_prev)
     if (match(node->m_item, arg)) return node;
-  return 0;
+  return nullptr;
 }
 
 int CDLList::SwapNodes(CListNode* a, CListNode* b) {
   if (!zl::ListRing::IsItemNode(*this, a) || !zl::ListRing::IsItemNode(*this, b)) return 0;
   int swapped = a->swapNode(b);
-  SetLastAccess(0, 0);
+  SetLastAccess(nullptr, 0);
   return swapped;
 }
 
 void CDLList::Init() {
-  m_phead = 0;
+  m_phead = nullptr;
   m_length = 0;
-  SetLastAccess(0, 0);
+  SetLastAccess(nullptr, 0);
 }
 
-CListNode* CDLList::First() { return m_phead ? m_phead->m_next : 0; }
+CListNode* CDLList::First() { return m_phead ? m_phead->m_next : nullptr; }
 CListNode* CDLList::Last() { return m_phead; }
 CListNode* CDLList::Next(CListNode* n) { return n->m_next; }
 CListNode* CDLList::Prev(CListNode* n) { return n->m_prev; }
@@ -318,7 +318,7 @@ void CDLList::LengthIncrement(unsigned long n) { m_length += n; }
 void CDLList::LengthDecrement(unsigned long n) { m_length -= n; }
 
 CListNode* CDLList::GetForward(CListNode* node, unsigned long n) {
-  for (; node != 0 && n > 0; --n) {
+  for (; node != nullptr && n > 0; --n) {
     node = node->m_next;
     ZL_COUNT_STEP();
   }
@@ -326,7 +326,7 @@ CListNode* CDLList::GetForward(CListNode* node, unsigned long n) {
 }
 
 CListNode* CDLList::GetBackward(CListNode* node, unsigned long n) {
-  for (; node != 0 && n > 0; --n) {
+  for (; node != nullptr && n > 0; --n) {
     node = node->m_prev;
     ZL_COUNT_STEP();
   }
@@ -342,7 +342,7 @@ CListNode* CDLList::LastNode() { return m_plastNode; }
 unsigned long CDLList::LastIndex() { return m_lastIndex; }
 
 int CDLList::IsLastAccess() {
-  if (m_plastNode != 0 && m_lastIndex != 0 && m_lastIndex < m_length) return 1;
-  SetLastAccess(0, 0);
+  if (m_plastNode != nullptr && m_lastIndex != 0 && m_lastIndex < m_length) return 1;
+  SetLastAccess(nullptr, 0);
   return 0;
 }

@@ -39,7 +39,7 @@ CIdList::~CIdList() {
 }
 
 void CIdList::Remove(CListNode* node) {
-  if (node == 0) return;
+  if (node == nullptr) return;
   EntryMap::iterator entry = m_map.find(itemKey(node->Item()));
   if (entry != m_map.end()) release(entry);
 }
@@ -55,7 +55,7 @@ void CIdList::Append(unsigned long id, unsigned long data) {
     return;
   }
   CListNode* node = new CListNode(idItem(key), data);
-  if (node == 0) return;
+  if (node == nullptr) return;
   try {
     m_map.emplace_hint(place, key, node);
   } catch (const std::bad_alloc&) {
@@ -66,8 +66,8 @@ void CIdList::Append(unsigned long id, unsigned long data) {
 void CIdList::AppendList(CIdList& other, int flag) {
   for (EntryMap::iterator it = other.m_map.begin(); it != other.m_map.end(); ++it) {
     unsigned long data = it->second->Data();
-    CListNode* mine = flag ? Find(it->first) : 0;
-    if (mine != 0)
+    CListNode* mine = flag ? Find(it->first) : nullptr;
+    if (mine != nullptr)
       mine->SetData(data);
     else
       Append(it->first, data);
@@ -82,13 +82,13 @@ long CIdList::AddSorted(unsigned long id, unsigned long data) {
 }
 
 CListNode* CIdList::GetAt(unsigned long index, unsigned long* id, unsigned long* data) {
-  CListNode* node = 0;
+  CListNode* node = nullptr;
   if (index < m_map.size()) {
     seek(index);
     node = m_lastIter->second;
   }
-  if (id != 0) *id = node ? m_lastIter->first : 0;
-  if (data != 0) *data = node ? node->Data() : 0;
+  if (id != nullptr) *id = node ? m_lastIter->first : 0;
+  if (data != nullptr) *data = node ? node->Data() : 0;
   return node;
 }
 
@@ -126,19 +126,19 @@ void CIdList::RemoveAll() {
 CListNode* CIdList::GetFirst() {
   m_lastIter = m_map.begin();
   m_lastIndex = 0;
-  return m_lastIter != m_map.end() ? m_lastIter->second : 0;
+  return m_lastIter != m_map.end() ? m_lastIter->second : nullptr;
 }
 
 CListNode* CIdList::GetNext(CListNode*) {
-  if (m_lastIndex == kNoIndex || m_lastIter == m_map.end()) return 0;
+  if (m_lastIndex == kNoIndex || m_lastIter == m_map.end()) return nullptr;
   ++m_lastIter;
   ++m_lastIndex;
-  return m_lastIter != m_map.end() ? m_lastIter->second : 0;
+  return m_lastIter != m_map.end() ? m_lastIter->second : nullptr;
 }
 
 CListNode* CIdList::Find(unsigned long id) {
   EntryMap::iterator entry = m_map.find(idKey(id));
-  return entry != m_map.end() ? entry->second : 0;
+  return entry != m_map.end() ? entry->second : nullptr;
 }
 
 int CIdList::GetData(unsigned long id, unsigned long& data) {
@@ -149,7 +149,7 @@ int CIdList::GetData(unsigned long id, unsigned long& data) {
 
 int CIdList::SetData(unsigned long id, unsigned long& data) {
   CListNode* node = Find(id);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   node->SetData(data);
   return 1;
 }
@@ -175,7 +175,7 @@ int CIdList::IsEmpty() const { return m_map.empty() ? 1 : 0; }
 unsigned long CIdList::GetLength() { return static_cast<unsigned long>(m_map.size()); }
 
 void CIdList::forEach(Action action, CIdList* context) const {
-  if (action == 0) return;
+  if (action == nullptr) return;
   for (EntryMap::const_iterator it = m_map.begin(); it != m_map.end(); ++it)
     action(idItem(it->first), context);
 }

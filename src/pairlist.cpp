@@ -33,8 +33,8 @@ void CPairNode::SetInfo(void* info) { m_pInfo = info; }
 void CPairNode::SetValue(void* value) { m_pValue = value; }
 
 void CPairNode::Init() {
-  m_pInfo = 0;
-  m_pValue = 0;
+  m_pInfo = nullptr;
+  m_pValue = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -60,21 +60,22 @@ CPairList::CPairList() = default;
 CPairList::~CPairList() { releaseRecords(); }
 
 void CPairList::DeleteItem(void* item) {
-  if (item == 0) return;
+  if (item == nullptr) return;
   DeleteInfo(Info(item));
   DeleteValue(Value(item));
   delete record(item);
 }
 
 void* CPairList::CopyItem(const void* item) {
-  if (item == 0) return 0;
+  if (item == nullptr) return nullptr;
   void* info = CopyInfo(Info(item));
-  if (info == 0 && Info(item) != 0) return 0;
+  if (info == nullptr && Info(item) != nullptr) return nullptr;
   void* value = CopyValue(Value(item));
-  CPairNode* copy = value == 0 && Value(item) != 0 ? 0 : new CPairNode(info, value);
-  if (copy == 0) {
-    if (info != 0) DeleteInfo(info);
-    if (value != 0) DeleteValue(value);
+  CPairNode* copy =
+      value == nullptr && Value(item) != nullptr ? nullptr : new CPairNode(info, value);
+  if (copy == nullptr) {
+    if (info != nullptr) DeleteInfo(info);
+    if (value != nullptr) DeleteValue(value);
   }
   return copy;
 }
@@ -109,28 +110,30 @@ void CPairList::Prepend(void* info, void* value, unsigned long data) {
 
 CListNode* CPairList::FindValue(void* value) {
   for (CListNode* n = First(); n != Last(); n = n->Next())
-    if (n->Item() != 0 && CompareValue(Value(n->Item()), value) == 0) return n;
-  return 0;
+    if (n->Item() != nullptr && CompareValue(Value(n->Item()), value) == 0) return n;
+  return nullptr;
 }
 
 void* CPairList::GetValue(void* info) {
-  CPairNode probe(info, 0);
+  CPairNode probe(info, nullptr);
   CListNode* n = Find(&probe);
-  return n != 0 ? Value(n->Item()) : 0;
+  return n != nullptr ? Value(n->Item()) : nullptr;
 }
 
 void* CPairList::GetInfo(void* value) {
   CListNode* n = FindValue(value);
-  return n != 0 ? Info(n->Item()) : 0;
+  return n != nullptr ? Info(n->Item()) : nullptr;
 }
 
-void* CPairList::Info(const void* item) { return item != 0 ? record(item)->Info() : 0; }
+void* CPairList::Info(const void* item) { return item != nullptr ? record(item)->Info() : nullptr; }
 
-void* CPairList::Value(const void* item) { return item != 0 ? record(item)->Value() : 0; }
+void* CPairList::Value(const void* item) {
+  return item != nullptr ? record(item)->Value() : nullptr;
+}
 
 int CPairList::LinkPair(CListNode* before, void* info, void* value, unsigned long data) {
   CPairNode* pair = new CPairNode(info, value);
-  if (pair == 0) return 0;
+  if (pair == nullptr) return 0;
   if (LinkBefore(before, pair, data)) return 1;
   delete pair;
   return 0;
@@ -138,7 +141,7 @@ int CPairList::LinkPair(CListNode* before, void* info, void* value, unsigned lon
 
 int CPairList::placeCopy(CListNode* node, bool sorted) {
   void* copy = CopyItem(node->Item());
-  if (copy == 0) return node->Item() == 0;  // a node without a record is passed over
+  if (copy == nullptr) return node->Item() == nullptr;  // a node without a record is passed over
   if (zl::inserted(*this, [&] {
         if (sorted)
           AddSorted(copy, node->Data());
@@ -169,7 +172,9 @@ int compareStrings(void* a, void* b) {
   return zl::stricmp_nullable(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
-double number(void* text) { return text != 0 ? zl::atof(static_cast<const char*>(text)) : 0.0; }
+double number(void* text) {
+  return text != nullptr ? zl::atof(static_cast<const char*>(text)) : 0.0;
+}
 
 }  // namespace
 
@@ -194,11 +199,12 @@ CStrPairList& CStrPairList::operator=(const CStrPairList& other) {
 
 void CStrPairList::Insert(CListNode* before, void* info, void* value, unsigned long data) {
   void* infoCopy = CopyInfo(info);
-  if (infoCopy == 0 && info != 0) return;
+  if (infoCopy == nullptr && info != nullptr) return;
   void* valueCopy = CopyValue(value);
-  if ((valueCopy != 0 || value == 0) && LinkPair(before, infoCopy, valueCopy, data)) return;
-  if (infoCopy != 0) DeleteInfo(infoCopy);
-  if (valueCopy != 0) DeleteValue(valueCopy);
+  if ((valueCopy != nullptr || value == nullptr) && LinkPair(before, infoCopy, valueCopy, data))
+    return;
+  if (infoCopy != nullptr) DeleteInfo(infoCopy);
+  if (valueCopy != nullptr) DeleteValue(valueCopy);
 }
 
 int CStrPairList::CompareInfo(void* a, void* b) { return compareStrings(a, b); }
@@ -217,9 +223,9 @@ void* CStrPairList::CopyValue(void* value) { return copyString(value); }
 
 CStrPairList* CStrPairList::Copy() {
   CStrPairList* copy = new CStrPairList(*this);
-  if (copy != 0 && (!zl::ListRing::HasSentinel(*copy) || copy->GetLength() != GetLength())) {
+  if (copy != nullptr && (!zl::ListRing::HasSentinel(*copy) || copy->GetLength() != GetLength())) {
     delete copy;
-    copy = 0;
+    copy = nullptr;
   }
   return copy;
 }
@@ -242,9 +248,9 @@ int CStrPairList::appendCopies(const CStrPairList& other) {
 
 int CStrPairList::zip(CDLList& infos, CDLList& values) {
   CListNode* v = values.GetFirst();
-  for (CListNode* i = infos.GetFirst(); i != 0; i = infos.GetNext(i)) {
-    void* value = v != 0 ? v->Item() : 0;
-    if (v != 0) v = values.GetNext(v);
+  for (CListNode* i = infos.GetFirst(); i != nullptr; i = infos.GetNext(i)) {
+    void* value = v != nullptr ? v->Item() : nullptr;
+    if (v != nullptr) v = values.GetNext(v);
     if (!appendPair(i->Item(), value, i->Data())) return 0;
   }
   return 1;

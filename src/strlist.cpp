@@ -40,10 +40,10 @@ class JoinReader {
   }
   // The next byte of the join, or 0 at its end.
   char Next() {
-    while (node_ != 0) {
+    while (node_ != nullptr) {
       if (*at_ != 0) return *at_++;
       node_ = list_.GetNext(node_);
-      if (node_ != 0) {
+      if (node_ != nullptr) {
         at_ = text_of(node_);
         return '\n';
       }
@@ -59,7 +59,8 @@ class JoinReader {
 
 unsigned long sum_of_lengths(CDLList& list) {
   unsigned long sum = 0;
-  for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n)) sum += std::strlen(text_of(n));
+  for (CListNode* n = list.GetFirst(); n != nullptr; n = list.GetNext(n))
+    sum += std::strlen(text_of(n));
   return sum;
 }
 
@@ -86,16 +87,17 @@ const CStrList& CStrList::operator=(CStrList& other) {
 }
 
 void CStrList::appendAll(CStrList& other) {
-  for (CListNode* n = other.GetFirst(); n != 0; n = other.GetNext(n))
+  for (CListNode* n = other.GetFirst(); n != nullptr; n = other.GetNext(n))
     if (!appendPiece(text_of(n), n->Data())) return;
 }
 
 CStrList* CStrList::Copy() { return completeCopy(new CStrList(*this), *this); }
 
 CStrList* CStrList::completeCopy(CStrList* copy, CStrList& source) {
-  if (copy != 0 && (!zl::ListRing::HasSentinel(*copy) || copy->GetLength() != source.GetLength())) {
+  if (copy != nullptr &&
+      (!zl::ListRing::HasSentinel(*copy) || copy->GetLength() != source.GetLength())) {
     delete copy;
-    copy = 0;
+    copy = nullptr;
   }
   return copy;
 }
@@ -119,15 +121,15 @@ bool CStrList::countKey(const char* text) {
 
 void* CStrList::CopyItem(const void* item) {
   char* copy = zl::heap_strdup(static_cast<const char*>(item));
-  if (copy != 0 && m_bQuickLookup && !countKey(copy)) {
+  if (copy != nullptr && m_bQuickLookup && !countKey(copy)) {
     zl::heap_free(copy);
-    copy = 0;
+    copy = nullptr;
   }
   return copy;
 }
 
 void CStrList::DeleteItem(void* item) {
-  if (m_bQuickLookup && item != 0) {
+  if (m_bQuickLookup && item != nullptr) {
     zolista::LookupSet::iterator it = m_lookupSet.find(static_cast<const char*>(item));
     if (it != m_lookupSet.end() && --it->second == 0) m_lookupSet.erase(it);
   }
@@ -149,10 +151,10 @@ char* CStrList::ToString(const void* item) { return static_cast<char*>(const_cas
 
 CListNode* CStrList::InsertCopy(CListNode* before, const void* item, unsigned long data) {
   void* copy = CopyItem(item);
-  if (copy == 0) return 0;
+  if (copy == nullptr) return nullptr;
   if (!LinkBefore(before, copy, data)) {
     DeleteItem(copy);
-    return 0;
+    return nullptr;
   }
   return before->Prev();
 }
@@ -170,21 +172,21 @@ bool CStrList::appendPiece(const char* text, unsigned long data) {
 }
 
 int CStrList::IsMember(const char* text) {
-  if (text == 0 || *text == 0) return 0;
+  if (text == nullptr || *text == 0) return 0;
   if (m_bQuickLookup) return m_lookupSet.find(text) != m_lookupSet.end() ? 1 : 0;
   return CDLList::IsMember(const_cast<char*>(text));
 }
 
 int CStrList::Delete(char* text) {
-  if (text == 0) return 0;
+  if (text == nullptr) return 0;
   CListNode* node = Find(text);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   Remove(node);
   return 1;
 }
 
 void CStrList::AddSortedAsNumber(void* item, unsigned long data) {
-  if (item == 0) return;
+  if (item == nullptr) return;
   CListNode* node = First();
   while (node != Last() && CompareItemAsNumber(node->Item(), item) == -1) node = node->Next();
   Insert(node, item, data);
@@ -192,8 +194,8 @@ void CStrList::AddSortedAsNumber(void* item, unsigned long data) {
 
 char* CStrList::GetTextAt(int index, unsigned long* data) {
   CListNode* node = GetAt(static_cast<unsigned long>(static_cast<long>(index)));
-  if (node == 0) return 0;
-  if (data != 0) *data = node->Data();
+  if (node == nullptr) return nullptr;
+  if (data != nullptr) *data = node->Data();
   return static_cast<char*>(node->Item());
 }
 
@@ -212,7 +214,7 @@ int CStrList::operator==(CStrList& other) {
 bool CStrList::QuickLookup() { return m_bQuickLookup; }
 
 bool CStrList::fillLookupSet() {
-  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+  for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
     if (!countKey(text_of(n))) {
       m_lookupSet.clear();
       return false;
@@ -240,18 +242,18 @@ int CStrList::AddTextList(const char* text, const char* delimiter) {
 }
 
 int CStrList::addTextList(const char* text, const char* delimiter, unsigned long length) {
-  if (text == 0 || *text == 0 || length == 0 || *delimiter == 0) return 0;
+  if (text == nullptr || *text == 0 || length == 0 || *delimiter == 0) return 0;
   char* copy = zl::heap_strdup(text);
-  if (copy == 0) return 0;
+  if (copy == nullptr) return 0;
   int result = 1;
   for (char* piece = copy;;) {
     char* end = std::strstr(piece, delimiter);
-    if (end != 0) *end = 0;
+    if (end != nullptr) *end = 0;
     if (!appendPiece(piece, 0)) {
       result = 0;
       break;
     }
-    if (end == 0) break;
+    if (end == nullptr) break;
     piece = end + length;
     if (*piece == 0) break;
   }
@@ -260,18 +262,18 @@ int CStrList::addTextList(const char* text, const char* delimiter, unsigned long
 }
 
 unsigned long CStrList::GetTextListLen(const char* delimiter) {
-  if (delimiter == 0) return static_cast<unsigned long>(-1);
+  if (delimiter == nullptr) return static_cast<unsigned long>(-1);
   return sum_of_lengths(*this) + GetLength() * std::strlen(delimiter) + 1;
 }
 
 int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimiter) {
-  if (buffer == 0 || size == 0 || delimiter == 0) return 0;
+  if (buffer == nullptr || size == 0 || delimiter == nullptr) return 0;
   bool whole = size >= GetTextListLen(delimiter);
   unsigned long room = size - 1, used = 0;
   auto put = [&](const char* text) {
     for (; *text != 0 && used < room; ++text) buffer[used++] = *text;
   };
-  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+  for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
     if (n != GetFirst()) put(delimiter);
     put(text_of(n));
   }
@@ -286,7 +288,7 @@ int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimite
 namespace {
 // True when `p` points into the zero-terminated text `block` (its terminator included).
 bool points_into(const char* p, const char* block) {
-  if (p == 0 || block == 0) return false;
+  if (p == nullptr || block == nullptr) return false;
   std::less_equal<const char*> le;
   return le(block, p) && le(p, block + std::strlen(block));
 }
@@ -299,23 +301,23 @@ int CStrList::GetTextList(CzoString& text, const char* delimiter) {
   if (points_into(delimiter, text.Text())) {
     own = delimiter;
     delimiter = own.Text();
-    if (delimiter == 0) return 0;
+    if (delimiter == nullptr) return 0;
   }
   text = "";
-  if (delimiter == 0) return 0;
+  if (delimiter == nullptr) return 0;
   zl::StringAppender appender(text);
-  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+  for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
     if ((appender.Length() != 0 && !appender.Append(delimiter)) || !appender.Append(text_of(n))) {
       text.Empty();
       return 0;
     }
   }
-  if (text.Text() != 0) return 1;
+  if (text.Text() != nullptr) return 1;
   return 0;
 }
 
 long CStrList::GetTextIndex(const char* text) {
-  if (text == 0 || *text == 0) return -1;
+  if (text == nullptr || *text == 0) return -1;
   for (unsigned long i = 0; i < GetLength(); ++i) {
     const char* item = text_of(GetAt(i));
     if (*item != 0 && zl::stricmp(item, text) == 0) return static_cast<long>(i);
@@ -338,7 +340,7 @@ void CStrList::TrimRight() {
     while (kept > 0 && zl::is_space(item[kept - 1])) --kept;
     if (full != 0 && kept == full) continue;
     char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
-    if (trimmed == 0) return;
+    if (trimmed == nullptr) return;
     std::memcpy(trimmed, item, kept);
     trimmed[kept] = 0;
     const bool replaced = zl::inserted(*this, [&] { Insert(node, trimmed, node->Data()); });
@@ -372,7 +374,7 @@ CSortedIntegerStrList* CSortedIntegerStrList::Copy() {
 
 bool CSortedIntegerStrList::buildIndex() {
   try {
-    for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+    for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
       Entry& entry = m_index.try_emplace(zl::atol32(text_of(n)), Entry{n, 0}).first->second;
       ++entry.count;
     }
@@ -384,18 +386,18 @@ bool CSortedIntegerStrList::buildIndex() {
 }
 
 void CSortedIntegerStrList::AddSortedAsNumber(void* string, unsigned long data) {
-  if (string == 0) return;
+  if (string == nullptr) return;
   std::uint32_t number = zl::atol32(static_cast<const char*>(string));
   NumberIndex::iterator it;
   try {
-    it = m_index.try_emplace(number, Entry{0, 0}).first;
+    it = m_index.try_emplace(number, Entry{nullptr, 0}).first;
   } catch (const std::bad_alloc&) {
     return;
   }
   NumberIndex::iterator next = std::next(it);
   CListNode* before = next == m_index.end() ? Last() : next->second.first;
   CListNode* node = InsertCopy(before, string, data);
-  if (node == 0) {
+  if (node == nullptr) {
     if (it->second.count == 0) m_index.erase(it);
     return;
   }
@@ -414,7 +416,7 @@ void CSortedIntegerStrList::Insert(CListNode* before, void* item, unsigned long 
 CListNode* CSortedIntegerStrList::otherNodeOf(CListNode* node, std::uint32_t number) {
   for (CListNode* n = node->Next(); n != node; n = n->Next())
     if (zl::ListRing::IsItemNode(*this, n) && zl::atol32(text_of(n)) == number) return n;
-  return 0;
+  return nullptr;
 }
 
 void CSortedIntegerStrList::Remove(CListNode* node) {
@@ -427,7 +429,7 @@ void CSortedIntegerStrList::Remove(CListNode* node) {
         m_index.erase(it);
       } else if (entry.first == node) {
         entry.first = otherNodeOf(node, number);
-        if (entry.first == 0) m_index.erase(it);
+        if (entry.first == nullptr) m_index.erase(it);
       }
     }
   }
@@ -435,6 +437,6 @@ void CSortedIntegerStrList::Remove(CListNode* node) {
 }
 
 int CSortedIntegerStrList::IsMember(const char* string) {
-  if (string == 0) return 0;
+  if (string == nullptr) return 0;
   return m_index.find(zl::atol32(string)) != m_index.end() ? 1 : 0;
 }

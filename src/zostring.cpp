@@ -49,9 +49,9 @@ int index_of(const char* text, const char* hit) { return hit ? static_cast<int>(
 
 }  // namespace
 
-CzoString::CzoString(const char* text) : m_pText(0) { setString(text); }
+CzoString::CzoString(const char* text) : m_pText(nullptr) { setString(text); }
 
-CzoString::CzoString(const CzoString& other) : CDLLMemory(other), m_pText(0) {
+CzoString::CzoString(const CzoString& other) : CDLLMemory(other), m_pText(nullptr) {
   setString(other.m_pText);
 }
 
@@ -70,12 +70,12 @@ char CzoString::GetAt(int index) const {
 
 char CzoString::operator[](int index) const { return GetAt(index); }
 
-int CzoString::IsEmpty() const { return m_pText == 0 || m_pText[0] == '\0'; }
+int CzoString::IsEmpty() const { return m_pText == nullptr || m_pText[0] == '\0'; }
 
 int CzoString::IsBlank() const { return IsEmpty() || zl::is_blank(m_pText); }
 
 int CzoString::CopyToBuffer(char* buffer, unsigned int size) const {
-  if (buffer == 0 || size == 0) return 0;
+  if (buffer == nullptr || size == 0) return 0;
   unsigned long count = static_cast<unsigned long>(GetLength());
   if (count > size - 1) count = size - 1;
   if (count > 0) std::memcpy(buffer, m_pText, count);
@@ -143,12 +143,12 @@ CzoString CzoString::operator+(char* text) { return operator+(static_cast<const 
 
 int CzoString::operator==(const CzoString& other) const {
   if (m_pText == other.m_pText) return 1;
-  if (m_pText == 0 || other.m_pText == 0) return 0;
+  if (m_pText == nullptr || other.m_pText == nullptr) return 0;
   return std::strcmp(m_pText, other.m_pText) == 0;
 }
 
 int CzoString::Compare(const char* text, int ignoreCase) const {
-  if (text == 0 || IsEmpty()) return -2;
+  if (text == nullptr || IsEmpty()) return -2;
   if (text == m_pText) return 0;
   const int order = ignoreCase ? zl::stricmp(m_pText, text) : std::strcmp(m_pText, text);
   return (order > 0) - (order < 0);
@@ -160,7 +160,7 @@ int CzoString::Find(char c) const {
 }
 
 int CzoString::Find(const char* text) const {
-  if (IsEmpty() || text == 0 || *text == '\0') return -1;
+  if (IsEmpty() || text == nullptr || *text == '\0') return -1;
   return index_of(m_pText, std::strstr(m_pText, text));
 }
 
@@ -170,7 +170,7 @@ int CzoString::ReverseFind(char c) const {
 }
 
 int CzoString::ReverseFind(const char* text) const {
-  if (IsEmpty() || text == 0 || *text == '\0') return -1;
+  if (IsEmpty() || text == nullptr || *text == '\0') return -1;
   const std::size_t length = std::strlen(m_pText), count = std::strlen(text);
   if (count > length) return -1;
   for (std::size_t start = length - count + 1; start-- > 0;)
@@ -180,7 +180,7 @@ int CzoString::ReverseFind(const char* text) const {
 
 void CzoString::Empty() {
   if (m_pText) zl::heap_free(block_of(m_pText));
-  m_pText = 0;
+  m_pText = nullptr;
 }
 
 void CzoString::MakeUpper() {
@@ -273,7 +273,7 @@ CzoString CzoString::Right(int count) const {
 }
 
 int CzoString::setString(const char* text) {
-  if (text == 0) {
+  if (text == nullptr) {
     Empty();
     return 1;
   }
@@ -287,7 +287,7 @@ int CzoString::appendString(const char* text) {
 
 int CzoString::setRange(const char* text, unsigned long count) {
   char* fresh = new_block(set_block_size(count));
-  if (fresh == 0) {
+  if (fresh == nullptr) {
     Empty();
     return 0;
   }
@@ -311,7 +311,7 @@ int CzoString::appendCounted(unsigned long* length, const char* text, unsigned l
     } else {
       while (capacity < needed) capacity *= 2;
       char* fresh = new_block(grown_block_size(capacity));
-      ok = fresh != 0;
+      ok = fresh != nullptr;
       if (ok) {
         if (old_length > 0) std::memcpy(fresh, m_pText, old_length);
         std::memcpy(fresh + old_length, text, count);  // before the old block goes

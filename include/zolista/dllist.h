@@ -58,7 +58,7 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
  public:
   // All four fields cleared, then item and data set; the links stay null until a list
   // links the node.
-  CListNode(void* item = 0, unsigned long data = 0);
+  CListNode(void* item = nullptr, unsigned long data = 0);
   CListNode(const CListNode& other);
   ~CListNode();
   // Copies all four fields, links included.

@@ -69,7 +69,7 @@ class CStrList;
 
 class ZOLISTA_EXPORT CPairNode : public CDLLMemory {
  public:
-  CPairNode(void* info = 0, void* value = 0);
+  CPairNode(void* info = nullptr, void* value = nullptr);
   CPairNode(const CPairNode& other);
   ~CPairNode();
   // Copies both pointers; nothing is duplicated.

@@ -44,33 +44,33 @@ void CTreeNode::Init() {
 
 namespace {
 
-CTreeNode* nearChild(CTreeNode* n, bool up) { return up ? n->Left() : n->Right(); }
-CTreeNode* farChild(CTreeNode* n, bool up) { return up ? n->Right() : n->Left(); }
+CTreeNode* near_child(CTreeNode* n, bool up) { return up ? n->Left() : n->Right(); }
+CTreeNode* far_child(CTreeNode* n, bool up) { return up ? n->Right() : n->Left(); }
 
 // The first node of the walk of the subtree under n (n not null).
 CTreeNode* extreme(CTreeNode* n, bool up) {
-  while (CTreeNode* c = nearChild(n, up)) n = c;
+  while (CTreeNode* c = near_child(n, up)) n = c;
   return n;
 }
 
 // The node after cur in the walk of the subtree under top, or null after its last.
-CTreeNode* nextIn(CTreeNode* cur, CTreeNode* top, bool up) {
-  if (CTreeNode* f = farChild(cur, up)) return extreme(f, up);
-  while (cur != top && cur == farChild(cur->Parent(), up)) cur = cur->Parent();
+CTreeNode* next_in(CTreeNode* cur, CTreeNode* top, bool up) {
+  if (CTreeNode* f = far_child(cur, up)) return extreme(f, up);
+  while (cur != top && cur == far_child(cur->Parent(), up)) cur = cur->Parent();
   return cur == top ? nullptr : cur->Parent();
 }
 
 // The first node of the walk under top whose item match accepts, or null.
-CTreeNode* findFrom(CTreeNode* top, bool up, CBSTree::Match match, void* arg) {
+CTreeNode* find_from(CTreeNode* top, bool up, CBSTree::Match match, void* arg) {
   if (top == nullptr || match == nullptr) return nullptr;
-  for (CTreeNode* n = extreme(top, up); n; n = nextIn(n, top, up))
+  for (CTreeNode* n = extreme(top, up); n; n = next_in(n, top, up))
     if (match(n->Item(), arg)) return n;
   return nullptr;
 }
 
-void walkFrom(CTreeNode* top, bool up, CBSTree::Action action, void* arg) {
+void walk_from(CTreeNode* top, bool up, CBSTree::Action action, void* arg) {
   if (top == nullptr || action == nullptr) return;
-  for (CTreeNode* n = extreme(top, up); n; n = nextIn(n, top, up)) action(n->Item(), arg);
+  for (CTreeNode* n = extreme(top, up); n; n = next_in(n, top, up)) action(n->Item(), arg);
 }
 
 // Puts `by` in the link through which `parent` holds `child`: the parent's left or right
@@ -87,12 +87,12 @@ void relink(CTreeNode*& root, CTreeNode* parent, const CTreeNode* child, CTreeNo
 
 // The node of rank k (1..Nodes()) of tree, walked to from the nearer end without touching
 // the tree's rank fields.
-CTreeNode* rankByWalk(const CBSTree& tree, unsigned long k) {
+CTreeNode* rank_by_walk(const CBSTree& tree, unsigned long k) {
   unsigned long count = tree.Nodes();
   bool up = k < count / 2;
   unsigned long steps = up ? k - 1 : count - k;
   CTreeNode* n = extreme(tree.Root(), up);
-  while (steps-- > 0) n = nextIn(n, tree.Root(), up);
+  while (steps-- > 0) n = next_in(n, tree.Root(), up);
   return n;
 }
 
@@ -101,24 +101,24 @@ struct RankScan {
   unsigned long* counter;
   unsigned long target;
 };
-int rankUp(const void*, void* arg) {
+int rank_up(const void*, void* arg) {
   RankScan* scan = static_cast<RankScan*>(arg);
   return ++*scan->counter == scan->target;
 }
-int rankDown(const void*, void* arg) {
+int rank_down(const void*, void* arg) {
   RankScan* scan = static_cast<RankScan*>(arg);
   return --*scan->counter == scan->target;
 }
 
 // The nodes of ranks first..last of tree in key order, in a new heap array, or null when
 // it cannot be allocated.
-CTreeNode** gatherRanks(const CBSTree& tree, unsigned long first, unsigned long last) {
+CTreeNode** gather_ranks(const CBSTree& tree, unsigned long first, unsigned long last) {
   unsigned long count = last - first + 1;
   CTreeNode** nodes = static_cast<CTreeNode**>(zl::heap_alloc(count * sizeof(CTreeNode*)));
   if (nodes == nullptr) return nullptr;
   CTreeNode* n = extreme(tree.Root(), true);
-  for (unsigned long rank = 1; rank < first; ++rank) n = nextIn(n, tree.Root(), true);
-  for (unsigned long i = 0; i < count; ++i, n = nextIn(n, tree.Root(), true)) nodes[i] = n;
+  for (unsigned long rank = 1; rank < first; ++rank) n = next_in(n, tree.Root(), true);
+  for (unsigned long i = 0; i < count; ++i, n = next_in(n, tree.Root(), true)) nodes[i] = n;
   return nodes;
 }
 
@@ -126,11 +126,11 @@ CTreeNode** gatherRanks(const CBSTree& tree, unsigned long first, unsigned long 
 // then its upper half, then its lower half. A range popped pushes two halves of at most
 // half its size and the upper half is popped next, so the stack holds at most one pending
 // lower half per halving: two entries per bit of the rank type are ample.
-void copyRanks(CBSTree& target, const CBSTree& source, unsigned long first, unsigned long last) {
+void copy_ranks(CBSTree& target, const CBSTree& source, unsigned long first, unsigned long last) {
   if (first == 0) first = 1;
   if (last == 0 || last > source.Nodes()) last = source.Nodes();
   if (first > last) return;
-  CTreeNode** nodes = gatherRanks(source, first, last);
+  CTreeNode** nodes = gather_ranks(source, first, last);
   struct Range {
     unsigned long lo, hi;
   } stack[2 * 8 * sizeof(unsigned long) + 2];
@@ -139,7 +139,7 @@ void copyRanks(CBSTree& target, const CBSTree& source, unsigned long first, unsi
   while (top > 0) {
     Range r = stack[--top];
     unsigned long mid = r.lo + (r.hi - r.lo) / 2;
-    CTreeNode* node = nodes ? nodes[mid - first] : rankByWalk(source, mid);
+    CTreeNode* node = nodes ? nodes[mid - first] : rank_by_walk(source, mid);
     if (void* copy = target.CopyItem(node->Item())) target.Place(copy, node->Data());
     if (r.lo < mid) stack[top++] = Range{r.lo, mid - 1};
     if (r.hi > mid) stack[top++] = Range{mid + 1, r.hi};
@@ -297,14 +297,14 @@ CTreeNode* CBSTree::GetRank(unsigned long k) {
   RankScan scan = {&m_rankCounter, m_rankTarget};
   if (k >= m_nodes / 2) {
     m_rankCounter = m_nodes + 1;
-    return lastThat(rankDown, &scan);
+    return lastThat(rank_down, &scan);
   }
   m_rankCounter = 0;
-  return firstThat(rankUp, &scan);
+  return firstThat(rank_up, &scan);
 }
 
 void CBSTree::AddOptimized(CBSTree& source, unsigned long first, unsigned long last) {
-  copyRanks(*this, source, first, last);
+  copy_ranks(*this, source, first, last);
 }
 
 void CBSTree::LeftInorder(Action action, void* arg) {
@@ -330,16 +330,16 @@ CTreeNode* CBSTree::lastThat(Match match, void* arg) const {
 }
 
 void CBSTree::leftInorder(CTreeNode* n, Action action, void* arg) {
-  walkFrom(n, true, action, arg);
+  walk_from(n, true, action, arg);
 }
 void CBSTree::rightInorder(CTreeNode* n, Action action, void* arg) {
-  walkFrom(n, false, action, arg);
+  walk_from(n, false, action, arg);
 }
 CTreeNode* CBSTree::firstThat(CTreeNode* n, Match match, void* arg) const {
-  return findFrom(n, true, match, arg);
+  return find_from(n, true, match, arg);
 }
 CTreeNode* CBSTree::lastThat(CTreeNode* n, Match match, void* arg) const {
-  return findFrom(n, false, match, arg);
+  return find_from(n, false, match, arg);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -347,18 +347,20 @@ CTreeNode* CBSTree::lastThat(CTreeNode* n, Match match, void* arg) const {
 
 namespace {
 
+// The record an item of the slot tree is.
 CPairNode* record(const void* item) {
   return const_cast<CPairNode*>(static_cast<const CPairNode*>(item));
 }
 
-void releaseText(void* text) { zl::heap_free(text); }
+// Releases a slot or value text; null does nothing.
+void release_text(void* text) { zl::heap_free(text); }
 
 // A new record of the two texts, or null, releasing both, when it cannot be made.
-CPairNode* newRecord(char* info, char* value) {
+CPairNode* new_record(char* info, char* value) {
   CPairNode* rec = new CPairNode(info, value);
   if (rec == nullptr) {
-    releaseText(info);
-    releaseText(value);
+    release_text(info);
+    release_text(value);
   }
   return rec;
 }
@@ -379,7 +381,7 @@ CBSTStrPair::~CBSTStrPair() { DeleteAll(); }
 CBSTStrPair& CBSTStrPair::operator=(const CBSTStrPair& other) {
   if (this == &other) return *this;
   CBSTStrPair copy;
-  copyRanks(copy, other, 0, 0);
+  copy_ranks(copy, other, 0, 0);
   if (copy.Nodes() != other.Nodes()) return *this;
   DeleteAll();
   m_pRoot = copy.m_pRoot;
@@ -395,17 +397,17 @@ void* CBSTStrPair::CopyItem(void* item) {
   if (from->Info() && info == nullptr) return nullptr;
   char* value = CopyValue(static_cast<char*>(from->Value()));
   if (from->Value() && value == nullptr) {
-    releaseText(info);
+    release_text(info);
     return nullptr;
   }
-  return newRecord(info, value);
+  return new_record(info, value);
 }
 
 void CBSTStrPair::DeleteItem(void* item) {
   if (item == nullptr) return;
   CPairNode* rec = record(item);
-  releaseText(rec->Info());
-  releaseText(rec->Value());
+  release_text(rec->Info());
+  release_text(rec->Value());
   delete rec;
 }
 
@@ -423,10 +425,10 @@ int CBSTStrPair::Add(char* slot, char* value, unsigned long data) {
   if (value && valueCopy == nullptr) return 0;
   char* slotCopy = CopyInfo(slot);
   if (slotCopy == nullptr) {
-    releaseText(valueCopy);
+    release_text(valueCopy);
     return 0;
   }
-  CPairNode* rec = newRecord(slotCopy, valueCopy);
+  CPairNode* rec = new_record(slotCopy, valueCopy);
   return rec ? placeItem(rec, data) : 0;
 }
 

@@ -6,13 +6,13 @@
 namespace {
 
 // The 32-bit identifier of an id passed as unsigned long (its low 32 bits).
-std::uint32_t idKey(unsigned long id) { return static_cast<std::uint32_t>(id); }
+std::uint32_t id_key(unsigned long id) { return static_cast<std::uint32_t>(id); }
 
 // The identifier as the item pointer of its node, and back.
-void* idItem(std::uint32_t key) {
+void* id_item(std::uint32_t key) {
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(key));
 }
-std::uint32_t itemKey(const void* item) {
+std::uint32_t item_key(const void* item) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item));
 }
 
@@ -40,7 +40,7 @@ CIdList::~CIdList() {
 
 void CIdList::Remove(CListNode* node) {
   if (node == nullptr) return;
-  EntryMap::iterator entry = m_map.find(itemKey(node->Item()));
+  EntryMap::iterator entry = m_map.find(item_key(node->Item()));
   if (entry != m_map.end()) release(entry);
 }
 
@@ -48,13 +48,13 @@ void CIdList::Insert(CListNode*, unsigned long id, unsigned long data) { Append(
 
 void CIdList::Append(unsigned long id, unsigned long data) {
   forget();
-  std::uint32_t key = idKey(id);
+  std::uint32_t key = id_key(id);
   EntryMap::iterator place = m_map.lower_bound(key);
   if (place != m_map.end() && place->first == key) {
     place->second->SetData(data);
     return;
   }
-  CListNode* node = new CListNode(idItem(key), data);
+  CListNode* node = new CListNode(id_item(key), data);
   if (node == nullptr) return;
   try {
     m_map.emplace_hint(place, key, node);
@@ -99,14 +99,14 @@ int CIdList::RemoveAt(unsigned long index) {
   return 1;
 }
 
-int CIdList::IsMember(unsigned long id) { return m_map.count(idKey(id)) != 0 ? 1 : 0; }
+int CIdList::IsMember(unsigned long id) { return m_map.count(id_key(id)) != 0 ? 1 : 0; }
 
 int CIdList::SetAt(unsigned long index, unsigned long id, unsigned long data) {
   if (index == m_map.size()) return appendChecked(id, data);
   if (index > m_map.size()) return 0;
   seek(index);
   std::uint32_t old = m_lastIter->first;
-  if (old == idKey(id)) {
+  if (old == id_key(id)) {
     m_lastIter->second->SetData(data);
     return 1;
   }
@@ -137,7 +137,7 @@ CListNode* CIdList::GetNext(CListNode*) {
 }
 
 CListNode* CIdList::Find(unsigned long id) {
-  EntryMap::iterator entry = m_map.find(idKey(id));
+  EntryMap::iterator entry = m_map.find(id_key(id));
   return entry != m_map.end() ? entry->second : nullptr;
 }
 
@@ -161,14 +161,14 @@ int CIdList::GetIndex(unsigned long id, unsigned long& index) {
 }
 
 long CIdList::FindPos(unsigned long id) {
-  std::uint32_t key = idKey(id);
+  std::uint32_t key = id_key(id);
   long pos = 0;
   for (EntryMap::iterator it = m_map.begin(); it != m_map.end(); ++it, ++pos)
     if (it->first == key) return pos;
   return -1;
 }
 
-unsigned long CIdList::Inspect(CListNode* node) const { return node ? itemKey(node->Item()) : 0; }
+unsigned long CIdList::Inspect(CListNode* node) const { return node ? item_key(node->Item()) : 0; }
 
 int CIdList::IsEmpty() const { return m_map.empty() ? 1 : 0; }
 
@@ -177,7 +177,7 @@ unsigned long CIdList::GetLength() { return static_cast<unsigned long>(m_map.siz
 void CIdList::forEach(Action action, CIdList* context) const {
   if (action == nullptr) return;
   for (EntryMap::const_iterator it = m_map.begin(); it != m_map.end(); ++it)
-    action(idItem(it->first), context);
+    action(id_item(it->first), context);
 }
 
 void CIdList::seek(unsigned long index) {
@@ -201,7 +201,7 @@ void CIdList::release(EntryMap::iterator entry) {
 
 int CIdList::appendChecked(unsigned long id, unsigned long data) {
   Append(id, data);
-  return m_map.count(idKey(id)) != 0 ? 1 : 0;
+  return m_map.count(id_key(id)) != 0 ? 1 : 0;
 }
 
 void CIdList::appendAll(const CIdList& other) {

@@ -69,6 +69,8 @@ CStrList* complete_or_null(CStrList* list, unsigned long count) {
   return list;
 }
 
+// Puts a copy of `text` last (prepended: first) through the list's virtual path; 1 when the
+// list grew, 0 when the copy or its node could not be had.
 int appended(CStrList* list, const char* text, unsigned long data) {
   return zl::inserted(*list, [&] { list->Append(text, data); });
 }
@@ -104,7 +106,7 @@ class SlotSort {
     try {
       identity(slot_order_, slot_nodes_.size());
       identity(value_order_, value_nodes_.size());
-      read_keys();
+      readKeys();
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -140,7 +142,7 @@ class SlotSort {
 
   // The text of every slot, or in numeric mode its number (0.0 when the host cannot
   // convert it), read once.
-  void read_keys() {
+  void readKeys() {
     const std::size_t size = slot_nodes_.size();
     if (!numeric_) texts_.resize(size);
     if (numeric_) numbers_.resize(size);

@@ -42,13 +42,14 @@ void CPairNode::Init() {
 
 namespace {
 
+// The record an item of a pair list is.
 CPairNode* record(const void* item) { return static_cast<CPairNode*>(const_cast<void*>(item)); }
 
 // Calls step(node) for each node of `source`, first to last, until step answers false. The
 // source must be a pair list (its items are records); a list spliced into itself is walked
 // over the nodes present at the call.
 template <class Step>
-void forEachSourceNode(CDLList& target, CDLList& source, Step step) {
+void for_each_source_pair(CDLList& target, CDLList& source, Step step) {
   if (dynamic_cast<CPairList*>(&source) == nullptr) return;
   zl::for_each_node(target, source, step);
 }
@@ -83,13 +84,13 @@ void* CPairList::CopyItem(const void* item) {
 int CPairList::CompareItem(const void* a, const void* b) { return CompareInfo(Info(a), Info(b)); }
 
 void CPairList::AppendList(CDLList& other, int unique) {
-  forEachSourceNode(*this, other, [&](CListNode* n) {
+  for_each_source_pair(*this, other, [&](CListNode* n) {
     return (unique && IsMember(n->Item())) || placeCopy(n, false);
   });
 }
 
 void CPairList::AppendSortList(CDLList& other) {
-  forEachSourceNode(*this, other, [&](CListNode* n) { return placeCopy(n, true); });
+  for_each_source_pair(*this, other, [&](CListNode* n) { return placeCopy(n, true); });
 }
 
 int CPairList::CompareItemAsNumber(const void* a, const void* b) {
@@ -166,12 +167,15 @@ void CPairList::releaseRecords() {
 
 namespace {
 
-void* copyString(void* text) { return zl::heap_strdup(static_cast<const char*>(text)); }
+// A heap copy of a string, or null for null and when the heap is exhausted.
+void* copy_string(void* text) { return zl::heap_strdup(static_cast<const char*>(text)); }
 
-int compareStrings(void* a, void* b) {
+// Case-insensitive order of two strings, null before every string.
+int compare_strings(void* a, void* b) {
   return zl::stricmp_nullable(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
+// The number atof reads from a string; 0 for null.
 double number(void* text) {
   return text != nullptr ? zl::atof(static_cast<const char*>(text)) : 0.0;
 }
@@ -207,19 +211,19 @@ void CStrPairList::Insert(CListNode* before, void* info, void* value, unsigned l
   if (valueCopy != nullptr) DeleteValue(valueCopy);
 }
 
-int CStrPairList::CompareInfo(void* a, void* b) { return compareStrings(a, b); }
+int CStrPairList::CompareInfo(void* a, void* b) { return compare_strings(a, b); }
 
 int CStrPairList::CompareInfoAsNumber(void* a, void* b) { return number(a) < number(b) ? -1 : 1; }
 
-int CStrPairList::CompareValue(void* a, void* b) { return compareStrings(a, b); }
+int CStrPairList::CompareValue(void* a, void* b) { return compare_strings(a, b); }
 
 void CStrPairList::DeleteInfo(void* info) { zl::heap_free(info); }
 
 void CStrPairList::DeleteValue(void* value) { zl::heap_free(value); }
 
-void* CStrPairList::CopyInfo(void* info) { return copyString(info); }
+void* CStrPairList::CopyInfo(void* info) { return copy_string(info); }
 
-void* CStrPairList::CopyValue(void* value) { return copyString(value); }
+void* CStrPairList::CopyValue(void* value) { return copy_string(value); }
 
 CStrPairList* CStrPairList::Copy() {
   CStrPairList* copy = new CStrPairList(*this);

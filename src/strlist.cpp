@@ -30,6 +30,7 @@ bool CaseLess::operator()(const HeapString& a, const char* b) const {
 
 namespace {
 
+// The string a node of a string list holds.
 const char* text_of(CListNode* node) { return static_cast<const char*>(node->Item()); }
 
 // Walks the join of a list's items with "\n" between neighbours, one byte at a time.
@@ -57,6 +58,7 @@ class JoinReader {
   const char* at_;
 };
 
+// The lengths of the list's strings added up. Linear.
 unsigned long sum_of_lengths(CDLList& list) {
   unsigned long sum = 0;
   for (CListNode* n = list.GetFirst(); n != nullptr; n = list.GetNext(n))

@@ -14,6 +14,7 @@ constexpr std::size_t kTextOffset = offsetof(CzoString::Block, text);
 // The size word is 32 bits on every target: no block may be larger.
 constexpr unsigned long long kMaxBlockSize = 0xFFFFFFFFull;
 
+// The block whose text starts at `text`.
 CzoString::Block* block_of(char* text) {
   return reinterpret_cast<CzoString::Block*>(text - kTextOffset);
 }

@@ -105,10 +105,7 @@ unsigned long steps_between(unsigned long a, unsigned long b) { return a < b ? b
 
 CDLList::CDLList() {
   Init();
-  m_phead = new CListNode(nullptr, 0);
-  if (!zl::holds(m_phead != nullptr, zl::site::kListSentinel)) return;
-  m_phead->m_next = m_phead;
-  m_phead->m_prev = m_phead;
+  zl::holds(makeRing() != 0, zl::site::kListSentinel);
 }
 
 CDLList::~CDLList() { delete m_phead; }
@@ -125,7 +122,7 @@ void CDLList::Insert(CListNode* before, void* item, unsigned long data) {
 }
 
 int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
-  if (m_phead == nullptr) return 0;  // reported when the sentinel failed
+  if (m_phead == nullptr) return 0;  // the caller could not make the sentinel
   CListNode* newNode = new CListNode(item, data);
   bool linkable = zl::holds(before != nullptr, zl::site::kLinkBefore);
   linkable = zl::holds(newNode != nullptr, zl::site::kLinkNode) && linkable;
@@ -142,9 +139,13 @@ int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
   return 1;
 }
 
-void CDLList::Append(void* item, unsigned long data) { Insert(Last(), item, data); }
+void CDLList::Append(void* item, unsigned long data) {
+  if (makeRing()) Insert(Last(), item, data);
+}
 
-void CDLList::Prepend(void* item, unsigned long data) { Insert(First(), item, data); }
+void CDLList::Prepend(void* item, unsigned long data) {
+  if (makeRing()) Insert(First(), item, data);
+}
 
 void CDLList::RemoveAll() {
   while (!IsEmpty()) Remove(First());
@@ -177,6 +178,7 @@ void CDLList::AppendSortList(CDLList& other) {
 }
 
 long CDLList::AddSorted(void* item, unsigned long data) {
+  if (!makeRing()) return -1;
   long count = 0;
   CListNode* node = First();
   while (node != Last() && CompareItem(node->m_item, item) < 0) {
@@ -308,6 +310,15 @@ void CDLList::Init() {
   m_phead = nullptr;
   m_length = 0;
   SetLastAccess(nullptr, 0);
+}
+
+int CDLList::makeRing() {
+  if (m_phead != nullptr) return 1;
+  m_phead = new CListNode(nullptr, 0);
+  if (m_phead == nullptr) return 0;
+  m_phead->m_next = m_phead;
+  m_phead->m_prev = m_phead;
+  return 1;
 }
 
 CListNode* CDLList::First() { return m_phead ? m_phead->m_next : nullptr; }

@@ -16,6 +16,7 @@
 #include "hostutil.h"
 #include "list_ring.h"
 #include "node_array.h"
+#include "text_limits.h"
 #include "zolista/strlist.h"
 #include "zolista/zolista.h"
 
@@ -405,10 +406,13 @@ void* list2_from_list(const char* text) {
 char* list2_to_list(void* list) {
   if (list == nullptr) return nullptr;
   CStrList* l = as_list(list);
-  std::size_t size = 2;
-  for (CListNode* n = l->GetFirst(); n != nullptr; n = l->GetNext(n))
-    size += std::strlen(static_cast<const char*>(n->Item())) + 1;
-  char* text = static_cast<char*>(zl::heap_alloc(size));
+  zl::TextLength measure;  // of the text as it is written below
+  for (CListNode* n = l->GetFirst(); n != nullptr && measure.Fits(); n = l->GetNext(n)) {
+    if (measure.Length() > 0) measure.Add(1);
+    measure.Add(std::strlen(static_cast<const char*>(n->Item())));
+  }
+  if (!measure.Fits()) return nullptr;
+  char* text = static_cast<char*>(zl::heap_alloc(measure.Length() + 1));
   if (text == nullptr) return nullptr;
   // Each element as list_append adds it: a line feed first unless the text so far is empty
   // (so leading empty elements leave no trace), none after the last.

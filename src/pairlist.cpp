@@ -102,11 +102,11 @@ void CPairList::Insert(CListNode* before, void* info, void* value, unsigned long
 }
 
 void CPairList::Append(void* info, void* value, unsigned long data) {
-  Insert(Last(), info, value, data);
+  if (makeRing()) Insert(Last(), info, value, data);
 }
 
 void CPairList::Prepend(void* info, void* value, unsigned long data) {
-  Insert(First(), info, value, data);
+  if (makeRing()) Insert(First(), info, value, data);
 }
 
 CListNode* CPairList::FindValue(void* value) {

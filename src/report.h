@@ -2,7 +2,7 @@
 //
 // A precondition test checks an argument the caller must supply correctly; a check test
 // checks the library's own state after an allocation. When the tested expression is false,
-// one line goes to std::cerr:
+// one line goes to the host's report handler (by default std::cerr):
 //   "Precondition violated: <expression>, file <file>, line <line>\n"
 //   "Check failed: <expression>, file <file>, line <line>\n"
 // and the operation goes on. The (expression text, file text, line) of every site are part of
@@ -56,7 +56,7 @@ constexpr const ReportSite* kAll[] = {
 };
 }  // namespace site
 
-// Formats the line of `kind` (512-byte local buffer) and writes it to std::cerr.
+// Formats the line of `kind` (512-byte local buffer) and hands it to the report handler.
 void report(Report kind, const char* expression, const char* file, int line);
 
 // Answers `ok`; writes the report of `site` when it is false.

@@ -11,6 +11,7 @@
 #include "heap.h"
 #include "list_ring.h"
 #include "node_array.h"
+#include "text_limits.h"
 #include "zolista/zostring.h"
 #include "zostring_appender.h"
 
@@ -188,7 +189,7 @@ int CStrList::Delete(char* text) {
 }
 
 void CStrList::AddSortedAsNumber(void* item, unsigned long data) {
-  if (item == nullptr) return;
+  if (item == nullptr || !makeRing()) return;
   CListNode* node = First();
   while (node != Last() && CompareItemAsNumber(node->Item(), item) == -1) node = node->Next();
   Insert(node, item, data);
@@ -264,13 +265,23 @@ int CStrList::addTextList(const char* text, const char* delimiter, unsigned long
 }
 
 unsigned long CStrList::GetTextListLen(const char* delimiter) {
-  if (delimiter == nullptr) return static_cast<unsigned long>(-1);
-  return sum_of_lengths(*this) + GetLength() * std::strlen(delimiter) + 1;
+  const unsigned long none = static_cast<unsigned long>(-1);
+  std::size_t delimiters = 0;
+  if (delimiter == nullptr ||
+      !zl::checked_multiply(GetLength(), std::strlen(delimiter), delimiters))
+    return none;
+  zl::TextLength length;  // every item with a delimiter behind it
+  length.Add(delimiters);
+  for (CListNode* n = GetFirst(); n != nullptr && length.Fits(); n = GetNext(n))
+    length.Add(std::strlen(text_of(n)));
+  return length.Fits() ? static_cast<unsigned long>(length.Length() + 1) : none;
 }
 
 int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimiter) {
   if (buffer == nullptr || size == 0 || delimiter == nullptr) return 0;
-  bool whole = size >= GetTextListLen(delimiter);
+  const unsigned long needed = GetTextListLen(delimiter);
+  if (needed == static_cast<unsigned long>(-1)) return 0;  // past the longest text
+  bool whole = size >= needed;
   unsigned long room = size - 1, used = 0;
   auto put = [&](const char* text) {
     for (; *text != 0 && used < room; ++text) buffer[used++] = *text;
@@ -288,6 +299,18 @@ int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimite
 }
 
 namespace {
+// Whether the join GetTextList(CzoString&, delimiter) builds stays within the longest text:
+// the delimiter goes before an item only once the text so far is not empty.
+bool join_fits(CDLList& list, const char* delimiter) {
+  const std::size_t d = std::strlen(delimiter);
+  zl::TextLength length;
+  for (CListNode* n = list.GetFirst(); n != nullptr && length.Fits(); n = list.GetNext(n)) {
+    if (length.Length() != 0) length.Add(d);
+    length.Add(std::strlen(text_of(n)));
+  }
+  return length.Fits();
+}
+
 // True when `p` points into the zero-terminated text `block` (its terminator included).
 bool points_into(const char* p, const char* block) {
   if (p == nullptr || block == nullptr) return false;
@@ -305,6 +328,7 @@ int CStrList::GetTextList(CzoString& text, const char* delimiter) {
     delimiter = own.Text();
     if (delimiter == nullptr) return 0;
   }
+  if (delimiter != nullptr && !join_fits(*this, delimiter)) return 0;
   text = "";
   if (delimiter == nullptr) return 0;
   zl::StringAppender appender(text);
@@ -388,7 +412,7 @@ bool CSortedIntegerStrList::buildIndex() {
 }
 
 void CSortedIntegerStrList::AddSortedAsNumber(void* string, unsigned long data) {
-  if (string == nullptr) return;
+  if (string == nullptr || !makeRing()) return;
   std::uint32_t number = zl::atol32(static_cast<const char*>(string));
   NumberIndex::iterator it;
   try {

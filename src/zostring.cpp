@@ -6,13 +6,13 @@
 #include "ascii.h"
 #include "heap.h"
 #include "hostutil.h"
+#include "text_limits.h"
 #include "zostring_appender.h"
 
 namespace {
 
 constexpr std::size_t kTextOffset = offsetof(CzoString::Block, text);
-// The size word is 32 bits on every target: no block may be larger.
-constexpr unsigned long long kMaxBlockSize = 0xFFFFFFFFull;
+using zl::kMaxBlockSize;
 
 // The block whose text starts at `text`.
 CzoString::Block* block_of(char* text) {
@@ -278,7 +278,7 @@ int CzoString::setString(const char* text) {
     Empty();
     return 1;
   }
-  return setRange(text, static_cast<unsigned long>(std::strlen(text)));
+  return setRange(text, zl::counted_length(std::strlen(text)));
 }
 
 int CzoString::appendString(const char* text) {
@@ -287,7 +287,10 @@ int CzoString::appendString(const char* text) {
 }
 
 int CzoString::setRange(const char* text, unsigned long count) {
-  char* fresh = new_block(set_block_size(count));
+  const unsigned long long size = set_block_size(count);
+  // A text too long for a string fails as a block the heap refuses.
+  char* fresh =
+      count > zl::kMaxTextLength ? nullptr : new_block(size < kMaxBlockSize ? size : kMaxBlockSize);
   if (fresh == nullptr) {
     Empty();
     return 0;
@@ -301,8 +304,9 @@ int CzoString::setRange(const char* text, unsigned long count) {
 
 int CzoString::appendCounted(unsigned long* length, const char* text, unsigned long count) {
   const unsigned int token = TimerOn("String", "appendString");
-  int ok = 1;
-  if (text) {
+  std::size_t total = *length;
+  int ok = text == nullptr || zl::checked_add(total, count);  // past the longest text: refused
+  if (text && ok) {
     const unsigned long long old_length = *length, needed = old_length + count + 1;
     unsigned long long capacity = 2ull * count + 1;  // an empty string always gets a new block
     if (old_length > 0) capacity = block_of(m_pText)->size - kTextOffset;
@@ -311,6 +315,8 @@ int CzoString::appendCounted(unsigned long* length, const char* text, unsigned l
       m_pText[old_length + count] = '\0';
     } else {
       while (capacity < needed) capacity *= 2;
+      if (grown_block_size(capacity) > kMaxBlockSize)  // still >= needed
+        capacity = kMaxBlockSize - grown_block_size(0);
       char* fresh = new_block(grown_block_size(capacity));
       ok = fresh != nullptr;
       if (ok) {

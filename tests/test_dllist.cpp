@@ -389,7 +389,8 @@ TEST(ListSentinel, ListWithoutSentinelReportsOnceThenStaysEmptyAndSafe) {
   ztest::CaptureOutput capture;
   int a = 1;
   {
-    ztest::FailAllocation fail(1);
+    // Sticky: the heap stays exhausted, so no insertion can make the sentinel either.
+    ztest::FailAllocation fail(1, true);
     TestList broken;
     EXPECT_EQ(fail.Failures(), 1u);
     EXPECT_EQ(broken.Sentinel(), nullptr);
@@ -440,6 +441,53 @@ const std::vector<InsertionPath>& InsertionPaths() {
        [](CDLList& l, CDLList& other, void*) { return l.AppendSortList(other), 0L; }, 0},
   };
   return paths;
+}
+
+// A list whose sentinel was refused at construction, with the heap recovered at once: the
+// one check report, reading operations that leave it without a sentinel, then each path
+// that inserts into an empty list makes the sentinel. A refusal at that moment answers the
+// path's failure answer, reports nothing, leaves the list empty, and the next try works.
+TEST(ListSentinel, ListMadeUnderOneRefusedAllocationMakesItsSentinelWhenFirstNeeded) {
+  const std::vector<std::string> into_empty = {"Append", "Prepend", "AddSorted", "AppendList",
+                                               "AppendSortList"};
+  for (const InsertionPath& path : InsertionPaths()) {
+    if (std::find(into_empty.begin(), into_empty.end(), path.name) == into_empty.end()) continue;
+    SCOPED_TRACE(path.name);
+    ztest::HeapScope scope;
+    ztest::CaptureOutput capture;
+    int item = 4;
+    TestList other;
+    other.Append(&item, 1);
+    std::optional<TestList> list;
+    {
+      ztest::FailAllocation fail(1);
+      list.emplace();
+      EXPECT_EQ(fail.Failures(), 1u);
+    }
+    const unsigned long allocations = zolista_heap_allocations();
+    EXPECT_EQ(list->GetAt(0), nullptr);
+    EXPECT_EQ(list->Find(&item), nullptr);
+    EXPECT_EQ(list->InsertAt(0, &item, 1), 0);
+    list->Reverse();
+    list->RemoveAll();
+    EXPECT_EQ(zolista_heap_allocations(), allocations);
+    EXPECT_EQ(list->Sentinel(), nullptr);
+    {
+      ztest::FailAllocation fail(1);
+      EXPECT_EQ(path.insert(*list, other, &item), path.refused);
+      EXPECT_EQ(fail.Failures(), 1u);
+    }
+    EXPECT_EQ(list->Sentinel(), nullptr);
+    EXPECT_EQ(list->GetLength(), 0u);
+    path.insert(*list, other, &item);
+    EXPECT_TRUE(RingOk(*list));
+    EXPECT_EQ(Values(*list), (std::vector<int>{4}));
+    EXPECT_EQ(DataWords(*list), (std::vector<unsigned long>{1}));
+    list->Append(&item, 2);
+    EXPECT_EQ(list->GetLength(), 2u);
+    list.reset();
+    EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kListSentinel));
+  }
 }
 
 TEST_F(ListTest, FailedNodeAllocationReportsAndLeavesTheListAsItWas) {

@@ -8,4 +8,9 @@ function(zolista_warnings target)
     -Wall -Wextra -Wpedantic -Wshadow -Wformat=2 -Wundef -Wcast-align
     -Wmissing-declarations $<$<BOOL:${ZOLISTA_WERROR}>:-Werror>
     $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>)
+  # The library's own sources say nullptr for a null pointer, never 0.
+  if(target STREQUAL "zolista")
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-Wzero-as-null-pointer-constant>)
+  endif()
 endfunction()

@@ -49,8 +49,6 @@ void deliver(const char* line) {
 
 namespace zl {
 
-const char kFileDllist[] = "SOURCE\\DLLIST";
-const char kFileBstree[] = "SOURCE\\BStree";
 void report(Report kind, const char* expression, const char* file, int line) {
   char buffer[512];
   // Every report is far shorter than the buffer; snprintf keeps a long one inside it.

@@ -38,7 +38,7 @@ Items PairsOf(CDLList& list) {
   return pairs;
 }
 
-const std::string kSentinelReport = ztest::Check("m_phead != 0", ztest::kDllist, 17);
+const std::string kSentinelReport = ztest::Line(zl::site::kListSentinel);
 
 // Whether `err` begins with the construction's sentinel report. (An insertion may report a
 // node it could not allocate, or a working list it made without its sentinel; making the

@@ -38,7 +38,7 @@
 class ZOLISTA_EXPORT CTreeNode {
  public:
   /// All five fields cleared, then item and data set.
-  CTreeNode(void* item = 0, unsigned long data = 0);
+  CTreeNode(void* item = nullptr, unsigned long data = 0);
   /// Copies all five fields, links included.
   CTreeNode(const CTreeNode& other);
   ~CTreeNode();

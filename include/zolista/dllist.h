@@ -54,13 +54,16 @@
 #include "zolista/zolista_export.h"
 
 class CDLList;
+namespace zl {
+class ListRing;  // the library's internal ring surgery
+}
 
 /// A list node: item pointer, data word and the two links of its ring; see the top of this file.
 class ZOLISTA_EXPORT CListNode : public CDLLMemory {
  public:
   /// All four fields cleared, then item and data set; the links stay null until a list
   /// links the node.
-  CListNode(void* item = 0, unsigned long data = 0);
+  CListNode(void* item = nullptr, unsigned long data = 0);
   /// Copies all four fields, links included.
   CListNode(const CListNode& other);
   ~CListNode();
@@ -105,6 +108,7 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
   CListNode* m_prev;
 
   friend class CDLList;
+  friend class zl::ListRing;
 };
 
 /// The abstract list. Indexes count from 0; "node" arguments are nodes of this list (their
@@ -273,6 +277,8 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   // 1 when the cache entry is usable (node set, index not 0, index < length); otherwise
   // empties the cache and answers 0.
   int IsLastAccess();
+
+  friend class zl::ListRing;
 };
 
 #endif  // ZOLISTA_DLLIST_H

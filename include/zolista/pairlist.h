@@ -73,7 +73,7 @@ class CStrList;
 class ZOLISTA_EXPORT CPairNode : public CDLLMemory {
  public:
   /// A record holding info and value as given (nothing is copied).
-  CPairNode(void* info = 0, void* value = 0);
+  CPairNode(void* info = nullptr, void* value = nullptr);
   /// Copies both pointers; nothing is duplicated.
   CPairNode(const CPairNode& other);
   ~CPairNode();

@@ -84,7 +84,8 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// With quick lookup on, the count of the string's key falls by one (the key goes at 0);
   /// then the block is released.
   void DeleteItem(void* item) override;
-  /// zl::stricmp(a, b): negative, 0 or positive; a null item before every string.
+  /// Byte order after folding A to Z to lower case: negative, 0 or positive; a null item
+  /// before every string.
   int CompareItem(const void* a, const void* b) override;
   /// CopyItem(item), then the base linking before `before`; when the linking fails the copy is
   /// released through DeleteItem and nothing is added. Constant (plus one set operation).
@@ -193,7 +194,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
 };
 
 /// CSortedIntegerStrList - a CStrList kept in ascending order of the number each string spells:
-/// zl::atol32, what a 32-bit atol reads (leading white space, a sign, digits; no number reads
+/// what a 32-bit atol reads (leading white space, a sign, digits; no number reads
 /// as 0), taken as an unsigned 32-bit value, so negative numbers follow every non-negative one.
 /// Strings of one number stand together in the order they were added.
 ///

@@ -56,7 +56,7 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
   };
 
   /// setString(text): a null text (the default) makes an unset string.
-  CzoString(const char* text = 0);
+  CzoString(const char* text = nullptr);
   /// setString(other.Text()): a copy of its own, capacity 2 * length + 1.
   CzoString(const CzoString& other);
   /// Releases the block, if any.

@@ -1,4 +1,5 @@
-// The library heap and the allocation base.
+// The library heap (src/heap.cpp): allocation base, fault injection hooks, block accounting and the
+// heap allocator.
 #include <cstdlib>
 
 #include "zolista/dllmemory.h"

@@ -64,35 +64,39 @@ namespace zolista {
 
 /// A text of a string list with its data word.
 struct TextEntry {
-  const char* text;
-  unsigned long data;
+  const char* text;    ///< the list's own copy, valid while its item stays in the list
+  unsigned long data;  ///< the item's data word
 };
 
 /// An identifier of an identifier list with its data word.
 struct IdEntry {
-  unsigned long id;
-  unsigned long data;
+  unsigned long id;    ///< the identifier (its 32 bits)
+  unsigned long data;  ///< the identifier's data word
 };
 
 /// A pair of a string pair list.
 struct InfoValue {
-  const char* info;
-  const char* value;
+  const char* info;   ///< the record's info text (null for a node without a record)
+  const char* value;  ///< the record's value text (null for a node without a record)
 };
 
 /// A slot and its value (null when it has none).
 struct SlotValue {
-  const char* slot;
-  const char* value;
+  const char* slot;   ///< the slot text, the container's or the tree's own copy
+  const char* value;  ///< its value, or null
 };
 
 /// A pair of iterators for range-for.
 template <class Iterator>
 class Range {
  public:
+  /// The range from `first` up to, not including, `last`.
   Range(Iterator first, Iterator last) : first_(first), last_(last) {}
+  /// The first position.
   Iterator begin() const { return first_; }
+  /// The position past the last.
   Iterator end() const { return last_; }
+  /// Whether the range yields nothing. Constant.
   bool empty() const { return first_ == last_; }
 
  private:

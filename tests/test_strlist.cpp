@@ -918,3 +918,40 @@ TEST(SortedListHeap, InsertionsThatCannotAllocateAddNothing) {
   });
 }
 }  // namespace
+
+namespace {
+
+// Numbers past the 32-bit range saturate at the nearest end of it, so such strings stand
+// with the end number, and a longer run of digits changes nothing more.
+TEST(SortedList, NumbersPastTheRangeStandWithItsEnds) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"-99999999999999999999", "99999999999999999999", "2147483646", "7"});
+  EXPECT_EQ(ItemsOf(list),
+            (Items{"7", "2147483646", "99999999999999999999", "-99999999999999999999"}));
+  struct Case {
+    const char* probe;
+    int member;
+  };
+  const Case cases[] = {{"2147483647", 1},  {"2147483648", 1}, {"4294967295", 1},
+                        {"-2147483648", 1}, {"-2147483649", 1}, {"-2147483647", 0},
+                        {"2147483645", 0}};
+  for (const Case& c : cases) EXPECT_EQ(list.IsMember(c.probe), c.member) << c.probe;
+}
+
+TEST(TextListHeap, StringJoinWithItsOwnDelimiterUncopiedLeavesTheString) {
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"x", "y"});
+  CzoString own("<->");
+  {
+    ztest::FailAllocation fail(1);
+    EXPECT_EQ(list.GetTextList(own, own.Text() + 1), 0);
+    EXPECT_EQ(fail.Failures(), 1u);
+  }
+  EXPECT_STREQ(own.Text(), "<->");
+  EXPECT_EQ(list.GetTextList(own, own.Text() + 1), 1);
+  EXPECT_STREQ(own.Text(), "x->y");
+}
+
+}  // namespace

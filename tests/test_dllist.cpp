@@ -1168,7 +1168,7 @@ TEST(NodeArrangement, ASelfSpliceVisitsOnlyTheNodesPresentAtTheCall) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The node's copy and item setter, the raw ring steps, and the allocation base
+// The node's copy and item setter, and the raw ring steps
 
 // A list that walks its ring through the raw steps a derived list uses.
 class RawWalkList : public TestList {
@@ -1269,30 +1269,4 @@ TEST(ListNode, NodeExchangeRefusesNoNodeAndItself) {
   EXPECT_EQ(node.Next(), &node);
   EXPECT_EQ(node.Prev(), &node);
   EXPECT_EQ(node.Item(), &item);
-}
-
-// A record of a host on the library heap, as the pair records are.
-struct HostRecord : CDLLMemory {
-  int value = 0;
-};
-
-TEST(AllocationBase, HostRecordsLiveOnTheLibraryHeapAndCopyTheirOwnFields) {
-  ztest::HeapScope scope;
-  HostRecord* a = new HostRecord;
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(scope.Live(), 1);
-  a->value = 7;
-  HostRecord* b = new HostRecord(*a);
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->value, 7);
-  HostRecord c;
-  CDLLMemory& base = c;
-  EXPECT_EQ(&(base = *a), &base) << "the base assignment answers its own object";
-  c = *b;
-  EXPECT_EQ(c.value, 7);
-  delete a;
-  delete b;
-  EXPECT_EQ(scope.Live(), 0);
-  ztest::FailAllocation fail(1);
-  EXPECT_EQ(new HostRecord, nullptr) << "an exhausted heap answers null, it does not throw";
 }

@@ -1,7 +1,10 @@
-// The library heap and the allocation base.
+// The library heap, the allocation base and the module version.
 #include <cstdlib>
+#include <cstring>
 
 #include "zolista/dllmemory.h"
+#include "zolista/version.h"
+#include "zolista/zolista.h"
 #include "ztest.h"
 
 namespace {
@@ -79,6 +82,35 @@ TEST(LibraryHeap, HeapAllocatorThrowsBadAllocInsideTheLibraryContract) {
   zolista::HeapAllocator<int> allocator;
   ztest::FailAllocation fail(1);
   EXPECT_THROW(allocator.allocate(4), std::bad_alloc);
+}
+
+}  // namespace
+
+namespace {
+
+// A host class on the allocation base copies and assigns its own fields; the base has none.
+TEST(AllocationBase, CopyAndAssignmentOfAHostClassCopyItsOwnFieldsOnly) {
+  ztest::HeapScope scope;
+  Probe* made = new Probe;
+  ASSERT_NE(made, nullptr);
+  made->value = 7;
+  Probe* copy = new Probe(*made);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->value, 7);
+  EXPECT_EQ(scope.Live(), 2);
+  Probe assigned;
+  CDLLMemory& base = assigned;
+  EXPECT_EQ(&(base = *made), &base);
+  EXPECT_EQ(assigned.value, 42) << "the base assignment copies nothing";
+  assigned = *copy;
+  EXPECT_EQ(assigned.value, 7);
+  delete made;
+  delete copy;
+}
+
+TEST(ModuleVersion, TheModuleIsTheVersionOfItsHeaders) {
+  ASSERT_NE(zolista_version(), nullptr);
+  EXPECT_STREQ(zolista_version(), ZOLISTA_VERSION_STRING);
 }
 
 }  // namespace

@@ -636,36 +636,44 @@ TEST(ListHandles, EachMissingArgumentOfTheSlotFunctionsIsRefusedOnItsOwn) {
   ztest::HeapScope heap;
   List slots({"a", "b"}), values({"1", "2"}), third({"x", "y"});
   unsigned long data = 5;
-  using Call = std::function<long(void*, void*, void*, const char*, const char*)>;
+  // The handles, then the slot, the second column's text (three columns only) and the value.
+  using Call =
+      std::function<long(void*, void*, void*, const char*, const char*, const char*)>;
   struct Case {
     const char* name;
+    bool three_columns;
     Call call;
   };
   const Case cases[] = {
-      {"modify", [](void* s, void* v, void*, const char* slot, const char* value) {
+      {"modify", false,
+       [](void* s, void* v, void*, const char* slot, const char*, const char* value) {
          return list2_modify_slot_value(s, v, slot, value, 9);
        }},
-      {"get", [&data](void* s, void* v, void*, const char* slot, const char* value) {
+      {"get", false,
+       [&data](void* s, void* v, void*, const char* slot, const char*, const char* value) {
          return value == nullptr ? 0L : list2_get_slot_value(s, v, slot, &data) != nullptr;
        }},
-      {"delete", [](void* s, void* v, void*, const char* slot, const char* value) {
+      {"delete", false,
+       [](void* s, void* v, void*, const char* slot, const char*, const char* value) {
          return value == nullptr ? 0L : list2_delete_slot(s, v, slot);
        }},
-      {"three columns", [](void* s, void* v, void* t, const char* slot, const char* value) {
-         return list3_add_slot_value(s, v, t, slot, "1", value, 9);
+      {"three columns", true,
+       [](void* s, void* v, void* t, const char* slot, const char* second, const char* value) {
+         return list3_add_slot_value(s, v, t, slot, second, value, 9);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int missing = 0; missing < 5; ++missing) {
+    for (int missing = 0; missing < 6; ++missing) {
+      if (!c.three_columns && (missing == 2 || missing == 4)) continue;  // not an argument
       void* handles[3] = {slots.get(), values.get(), third.get()};
-      const char* texts[2] = {"a", "new"};
+      const char* texts[3] = {"a", "1", "new"};
       if (missing < 3)
         handles[missing] = nullptr;
       else
         texts[missing - 3] = nullptr;
-      if (c.name[0] != 't' && missing == 2) continue;  // no third list to miss
-      EXPECT_EQ(c.call(handles[0], handles[1], handles[2], texts[0], texts[1]), 0) << missing;
+      EXPECT_EQ(c.call(handles[0], handles[1], handles[2], texts[0], texts[1], texts[2]), 0)
+          << missing;
       EXPECT_EQ(Items(slots.get()), (Texts{"a", "b"}));
       EXPECT_EQ(Items(values.get()), (Texts{"1", "2"}));
       EXPECT_EQ(Items(third.get()), (Texts{"x", "y"}));
@@ -673,7 +681,7 @@ TEST(ListHandles, EachMissingArgumentOfTheSlotFunctionsIsRefusedOnItsOwn) {
     }
     // With every argument present the same call succeeds (on lists built afresh).
     List s({"a", "b"}), v({"1", "2"}), t({"x", "y"});
-    EXPECT_EQ(c.call(s.get(), v.get(), t.get(), "a", "new"), 1);
+    EXPECT_EQ(c.call(s.get(), v.get(), t.get(), "a", "1", "new"), 1);
     data = 5;
   }
 }

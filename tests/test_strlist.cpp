@@ -955,3 +955,30 @@ TEST(TextListHeap, StringJoinWithItsOwnDelimiterUncopiedLeavesTheString) {
 }
 
 }  // namespace
+
+namespace {
+
+// The public hooks used in pairs outside the ring: with quick lookup on, CopyItem counts the
+// key and DeleteItem takes it off again; DeleteItem of no string, or of a string whose key is
+// not counted, releases what there is and leaves the counts of the list's own strings.
+TEST(StrList, HookPairsOutsideTheRingKeepTheLookupCountsRight) {
+  ztest::HeapScope heap;
+  ProbeList list(true);
+  Fill(list, {"a"});
+  void* copy = list.CopyItem("B");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(list.KeyCount("b"), 1u);
+  list.DeleteItem(copy);
+  EXPECT_EQ(list.KeyCount("b"), 0u);
+  list.CStrList::DeleteItem(nullptr);
+  CStrList plain;
+  void* foreign = plain.CopyItem("c");
+  ASSERT_NE(foreign, nullptr);
+  list.DeleteItem(foreign);  // released: the heap scope sees no leak
+  EXPECT_EQ(list.Keys(), 1u);
+  EXPECT_EQ(list.KeyCount("a"), 1u);
+  EXPECT_EQ(list.IsMember("a"), 1);
+  EXPECT_EQ(ItemsOf(list), (Items{"a"}));
+}
+
+}  // namespace

@@ -108,6 +108,19 @@ TEST(AllocationBase, CopyAndAssignmentOfAHostClassCopyItsOwnFieldsOnly) {
   delete copy;
 }
 
+// A request for no bytes gets a block of its own (never the null that means exhaustion).
+TEST(LibraryHeap, AnEmptyRequestAnswersABlockOfItsOwn) {
+  ztest::HeapScope scope;
+  void* a = CDLLMemory::operator new(0);
+  void* b = CDLLMemory::operator new(0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(scope.Live(), 2);
+  CDLLMemory::operator delete(a);
+  CDLLMemory::operator delete(b);
+}
+
 TEST(ModuleVersion, TheModuleIsTheVersionOfItsHeaders) {
   ASSERT_NE(zolista_version(), nullptr);
   EXPECT_STREQ(zolista_version(), ZOLISTA_VERSION_STRING);

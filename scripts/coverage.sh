@@ -9,8 +9,7 @@
 # the compiler tests the block before constructing, and it unwinds a constructor that never
 # throws), a delete statement (the language's test for a null pointer), and a catch clause
 # (the test of the exception's type: only std::bad_alloc reaches these). Branches of the
-# code itself that no input can take say why in a comment beside them in src/, marked
-# GCOVR_EXCL_BR_LINE.
+# code itself that no input can take stay in the count; a comment beside each says why.
 #
 # Usage: scripts/coverage.sh [--no-fuzz] [--details]
 #   --no-fuzz   leave the fuzz corpus replays out of the run (the unit tests alone)

@@ -921,8 +921,8 @@ TEST(SlotTree, CopyItemCopiesTheTextsARecordHas) {
       CPairNode* copy = static_cast<CPairNode*>(tree.CopyItem(&record));
       if (copy == nullptr) return;
       completed = true;
-      for (auto [made, from] : {std::pair(copy->Info(), record.Info()),
-                                std::pair(copy->Value(), record.Value())}) {
+      for (auto [made, from] :
+           {std::pair(copy->Info(), record.Info()), std::pair(copy->Value(), record.Value())}) {
         if (from == nullptr) {
           EXPECT_EQ(made, nullptr);
         } else {

@@ -637,8 +637,7 @@ TEST(ListHandles, EachMissingArgumentOfTheSlotFunctionsIsRefusedOnItsOwn) {
   List slots({"a", "b"}), values({"1", "2"}), third({"x", "y"});
   unsigned long data = 5;
   // The handles, then the slot, the second column's text (three columns only) and the value.
-  using Call =
-      std::function<long(void*, void*, void*, const char*, const char*, const char*)>;
+  using Call = std::function<long(void*, void*, void*, const char*, const char*, const char*)>;
   struct Case {
     const char* name;
     bool three_columns;

@@ -781,20 +781,24 @@ TEST(StrPairListHeapExhaustion, PairsWithoutAnInfoAreCopiedWithTheirNullInfo) {
     std::function<Strings(CStrPairList&)> copy;
   };
   const Case cases[] = {
-      {"copy constructor", [](CStrPairList& list) {
+      {"copy constructor",
+       [](CStrPairList& list) {
          CStrPairList copy(list);
          return StrPairs(copy);
        }},
-      {"Copy", [](CStrPairList& list) {
+      {"Copy",
+       [](CStrPairList& list) {
          std::unique_ptr<CStrPairList> copy(list.Copy());
          return copy ? StrPairs(*copy) : Strings{};
        }},
-      {"assignment", [](CStrPairList& list) {
+      {"assignment",
+       [](CStrPairList& list) {
          CStrPairList target;
          target = list;
          return StrPairs(target);
        }},
-      {"AppendList", [](CStrPairList& list) {
+      {"AppendList",
+       [](CStrPairList& list) {
          CStrPairList target;
          target.AppendList(list, 0);
          return StrPairs(target);

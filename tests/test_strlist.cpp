@@ -933,7 +933,7 @@ TEST(SortedList, NumbersPastTheRangeStandWithItsEnds) {
     const char* probe;
     int member;
   };
-  const Case cases[] = {{"2147483647", 1},  {"2147483648", 1}, {"4294967295", 1},
+  const Case cases[] = {{"2147483647", 1},  {"2147483648", 1},  {"4294967295", 1},
                         {"-2147483648", 1}, {"-2147483649", 1}, {"-2147483647", 0},
                         {"2147483645", 0}};
   for (const Case& c : cases) EXPECT_EQ(list.IsMember(c.probe), c.member) << c.probe;

@@ -1234,10 +1234,7 @@ TEST(ListSentinel, LinkBeforeWithoutASentinelAnswersZeroAndAllocatesNothing) {
   ztest::HeapScope scope;
   ztest::CaptureOutput capture;
   std::optional<TestList> list;
-  {
-    ztest::FailAllocation fail(1);
-    list.emplace();
-  }
+  ztest::EmplaceRefusingFirst(list);
   ASSERT_EQ(list->Sentinel(), nullptr);
   int item = 4;
   CListNode stray(&item, 0);

@@ -828,10 +828,7 @@ TEST(StrPairListRecovery, CopiesOfAListWithoutItsSentinelAreEmptyAndWork) {
   ztest::HeapScope scope;
   ztest::CaptureOutput capture;
   std::optional<CStrPairList> broken;
-  {
-    ztest::FailAllocation fail(1);
-    broken.emplace();
-  }
+  ztest::EmplaceRefusingFirst(broken);
   char a[] = "a", b[] = "b";
   CStrPairList constructed(*broken);
   CStrPairList assigned;

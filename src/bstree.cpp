@@ -62,6 +62,7 @@ CTreeNode* nextIn(CTreeNode* cur, CTreeNode* top, bool up) {
 
 // The first node of the walk under top whose item match accepts, or null.
 CTreeNode* findFrom(CTreeNode* top, bool up, CBSTree::Match match, void* arg) {
+  // match is never null here: firstThat and lastThat refuse a null one first.
   if (top == nullptr || match == nullptr) return nullptr;
   for (CTreeNode* n = extreme(top, up); n; n = nextIn(n, top, up))
     if (match(n->Item(), arg)) return n;
@@ -69,6 +70,7 @@ CTreeNode* findFrom(CTreeNode* top, bool up, CBSTree::Match match, void* arg) {
 }
 
 void walkFrom(CTreeNode* top, bool up, CBSTree::Action action, void* arg) {
+  // action is never null here: LeftInorder and RightInorder refuse a null one first.
   if (top == nullptr || action == nullptr) return;
   for (CTreeNode* n = extreme(top, up); n; n = nextIn(n, top, up)) action(n->Item(), arg);
 }
@@ -259,6 +261,7 @@ void CBSTree::deleteAll(CTreeNode* n) {
   if (n == 0) return;
   CTreeNode* top = n;
   CTreeNode* above = top->m_parent;
+  // DeleteAll passes the root alone, so above is always null.
   (above == 0 ? m_pRoot : above->m_left == top ? above->m_left : above->m_right) = 0;
   for (;;) {
     if (n->m_left) {

@@ -203,6 +203,7 @@ CListNode* CDLList::GetAt(unsigned long index) {
     node = GetForward(First(), distFront);
   else
     node = GetBackward(m_phead->m_prev, distBack);
+  // Never null: a whole ring has no null link on the way to an index below the length.
   if (node != 0) SetLastAccess(node, index);
   return node;
 }

@@ -234,6 +234,7 @@ void list2_delete(void* list) { delete as_list(list); }
 void* list2_copy(void* list) {
   if (list == nullptr) return nullptr;
   CStrList* copy = as_list(list)->Copy();
+  // Never true: CStrList::Copy already answers null for a copy without its sentinel.
   if (copy != nullptr && !SentinelProbe::Usable(copy)) {
     delete copy;
     return nullptr;
@@ -470,6 +471,7 @@ int list2_dump_slots(const char* path, void* slots, void* values) {
        n = s->GetNext(n), ++position) {
     const char* slot = static_cast<const char*>(n->Item());
     std::fprintf(file, "\n[%d] ", position);
+    // Never null, nor the value text below: a string list links no null item.
     if (slot != nullptr)
       std::fprintf(file, "'%s' : ", slot);
     else

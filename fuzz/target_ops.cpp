@@ -249,19 +249,20 @@ void PairStep(CzoStrListPair& c, PairModel& m, CzoStrListPair& o, PairModel& om,
         allowed.push_back(PairModel());
       }
       break;
-    case 11: {  // a copy, whole or (when the failure hit it) empty
+    case 11: {  // a copy, whole or (when the failure hit it) empty, and working either way
       CzoStrListPair copy(c);
       PairModel mc = m;
       const bool hit = pending && failure.Fired();
-      ZF_CHECK(Same(copy, mc) || (hit && Same(copy, PairModel())));
-      if (!hit) {
-        // The copy works as the original does.
-        const bool pend = failure.Pending();
-        const int got = copy.SetValue(s.c_str(), v.c_str(), d);
-        if (!(pend && failure.Fired() && got == 0)) {
-          ZF_CHECK(got == mc.SetValue(s, v, d));
-          ZF_CHECK(Same(copy, mc));
-        }
+      const bool whole = Same(copy, mc);
+      ZF_CHECK(whole || (hit && Same(copy, PairModel())));
+      if (!whole) mc = PairModel();
+      // The copy works as the original does; after the one failure the heap has recovered,
+      // so a copy that the failure left empty takes the pair as an empty container does.
+      const bool pend = failure.Pending();
+      const int got = copy.SetValue(s.c_str(), v.c_str(), d);
+      if (!(pend && failure.Fired() && got == 0)) {
+        ZF_CHECK(got == mc.SetValue(s, v, d));
+        ZF_CHECK(Same(copy, mc));
       }
       break;
     }

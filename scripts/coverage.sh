@@ -4,6 +4,13 @@
 # examples, the fuzz targets and the host stand-in are left out), throw branches and the
 # branches the compiler can never take excluded, then the line / function / branch summary.
 #
+# Also left out are the branches g++ adds to three constructs without a branch of their own:
+# a new-expression of a library class (its operator new answers null instead of throwing, so
+# the compiler tests the block before constructing, and it unwinds a constructor that never
+# throws), a delete statement (the language's test for a null pointer), and a catch clause
+# (the test of the exception's type: only std::bad_alloc reaches these). Branches of the
+# code itself that no input can take stay in the count; a comment beside each says why.
+#
 # Usage: scripts/coverage.sh [--no-fuzz] [--details]
 #   --no-fuzz   leave the fuzz corpus replays out of the run (the unit tests alone)
 #   --details   also list, per file, the functions never called and the lines with branches
@@ -36,8 +43,10 @@ if ! ctest --preset coverage -j 8 "${ctest_filter[@]}" >"$log" 2>&1; then
 fi
 tail -n 3 "$log"
 
+compiler_branches='.*\bnew C[A-Za-z]+\b|\s*delete [^;]+;\s*$|\s*\} catch \('
 gcov_options=(--root . --object-directory "$build" --filter 'src/'
-              --exclude-throw-branches --exclude-unreachable-branches)
+              --exclude-throw-branches --exclude-unreachable-branches
+              --exclude-branches-by-pattern "$compiler_branches")
 echo "=== lines"
 gcovr "${gcov_options[@]}" --txt
 echo "=== branches"

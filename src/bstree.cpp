@@ -62,6 +62,7 @@ CTreeNode* next_in(CTreeNode* cur, CTreeNode* top, bool up) {
 
 // The first node of the walk under top whose item match accepts, or null.
 CTreeNode* find_from(CTreeNode* top, bool up, CBSTree::Match match, void* arg) {
+  // match is never null here: firstThat and lastThat refuse a null one first.
   if (top == nullptr || match == nullptr) return nullptr;
   for (CTreeNode* n = extreme(top, up); n; n = next_in(n, top, up))
     if (match(n->Item(), arg)) return n;
@@ -69,6 +70,7 @@ CTreeNode* find_from(CTreeNode* top, bool up, CBSTree::Match match, void* arg) {
 }
 
 void walk_from(CTreeNode* top, bool up, CBSTree::Action action, void* arg) {
+  // action is never null here: LeftInorder and RightInorder refuse a null one first.
   if (top == nullptr || action == nullptr) return;
   for (CTreeNode* n = extreme(top, up); n; n = next_in(n, top, up)) action(n->Item(), arg);
 }
@@ -272,6 +274,7 @@ void CBSTree::DeleteAll() {
 void CBSTree::deleteAll(CTreeNode* n) {
   if (n == nullptr) return;
   CTreeNode* top = n;
+  // DeleteAll passes the root alone, so its parent is always null.
   relink(m_pRoot, top->m_parent, top, nullptr);
   for (;;) {
     if (n->m_left) {

@@ -203,6 +203,7 @@ CListNode* CDLList::GetAt(unsigned long index) {
     node = GetForward(First(), fromFront);
   else
     node = GetBackward(m_phead->m_prev, fromBack);
+  // Never null: a whole ring has no null link on the way to an index below the length.
   if (node != nullptr) SetLastAccess(node, index);
   return node;
 }

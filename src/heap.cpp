@@ -45,6 +45,7 @@ void* heap_alloc(std::size_t size) noexcept {
 #endif
   void* p = std::malloc(size == 0 ? 1 : size);
 #if ZOLISTA_HEAP_HOOKS
+  // p is null only when the C heap itself is exhausted, which no test can bring about.
   if (p) ++g_live;
 #endif
   return p;

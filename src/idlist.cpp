@@ -112,12 +112,14 @@ int CIdList::SetAt(unsigned long index, unsigned long id, unsigned long data) {
   }
   if (!appendChecked(id, data)) return 0;
   EntryMap::iterator entry = m_map.find(old);
+  // Always found: appending another id leaves the old one in the map.
   if (entry != m_map.end()) release(entry);
   forget();
   return 1;
 }
 
 void CIdList::RemoveAll() {
+  // The null test of this delete is never taken: the map holds no null node.
   for (EntryMap::iterator it = m_map.begin(); it != m_map.end(); ++it) delete it->second;
   m_map.clear();
   forget();

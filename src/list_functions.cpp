@@ -72,6 +72,7 @@ bool append(char* list, const char* element) {
   std::size_t end = std::strlen(list);
   const std::size_t length = std::strlen(element);
   std::size_t total = end;
+  // The first sum cannot overflow: total is the length of a text in memory.
   if (!zl::checked_add(total, end > 0 ? 1 : 0) || !zl::checked_add(total, length)) return false;
   if (end > 0) list[end++] = kLineFeed;
   std::memcpy(list + end, element, length + 1);

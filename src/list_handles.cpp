@@ -216,6 +216,7 @@ void dump_pairs(std::FILE* file, CStrList* slots, CStrList* values) {
   int position = 0;
   for (CListNode* n = slots->GetFirst(); n != nullptr; n = slots->GetNext(n), ++position) {
     std::fprintf(file, "\n[%d] ", position);
+    // A string list links no null item: the slot and value texts are never null here.
     dump_text(file, n->Item(), " : ");
     if (value == nullptr) continue;
     dump_text(file, value->Item(), "");
@@ -247,6 +248,7 @@ void list2_delete(void* list) { delete as_list(list); }
 void* list2_copy(void* list) {
   if (list == nullptr) return nullptr;
   CStrList* copy = as_list(list)->Copy();
+  // Never true: CStrList::Copy already answers null for a copy without its sentinel.
   if (copy != nullptr && !zl::ListRing::HasSentinel(*copy)) {
     delete copy;
     return nullptr;

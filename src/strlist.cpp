@@ -38,6 +38,7 @@ const char* text_of(CListNode* node) { return static_cast<const char*>(node->Ite
 class JoinReader {
  public:
   explicit JoinReader(CDLList& list) : list_(list), node_(list.GetFirst()) {
+    // operator== reads only non-empty lists, so node_ is never null here.
     at_ = node_ ? text_of(node_) : "";
   }
   // The next byte of the join, or 0 at its end.
@@ -204,6 +205,7 @@ char* CStrList::GetTextAt(int index, unsigned long* data) {
 
 int CStrList::operator==(CStrList& other) {
   if (GetLength() != other.GetLength()) return 0;
+  // The lengths are equal: when this list is empty, so is the other.
   if (IsEmpty() && other.IsEmpty()) return 1;
   if (sum_of_lengths(*this) != sum_of_lengths(other)) return 0;
   JoinReader mine(*this), theirs(other);
@@ -440,6 +442,7 @@ void CSortedIntegerStrList::Insert(CListNode* before, void* item, unsigned long 
 }
 
 CListNode* CSortedIntegerStrList::otherNodeOf(CListNode* node, std::uint32_t number) {
+  // Called only while the index counts another string of the number: found before node.
   for (CListNode* n = node->Next(); n != node; n = n->Next())
     if (zl::ListRing::IsItemNode(*this, n) && zl::atol32(text_of(n)) == number) return n;
   return nullptr;
@@ -455,6 +458,7 @@ void CSortedIntegerStrList::Remove(CListNode* node) {
         m_index.erase(it);
       } else if (entry.first == node) {
         entry.first = otherNodeOf(node, number);
+        // Never taken: a count above one means another node holds the number.
         if (entry.first == nullptr) m_index.erase(it);
       }
     }

@@ -900,3 +900,41 @@ TEST(SlotTree, CopyUnderHeapExhaustionIsCompleteOrEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// CopyItem copies whichever of the two texts a record has; a part it cannot copy leaves
+// no record and no text behind.
+TEST(SlotTree, CopyItemCopiesTheTextsARecordHas) {
+  ztest::HeapScope scope;
+  CBSTStrPair tree;
+  char slot[] = "slot", value[] = "value";
+  struct Case {
+    char* info;
+    char* value;
+  };
+  const Case cases[] = {{slot, value}, {nullptr, value}, {slot, nullptr}, {nullptr, nullptr}};
+  for (const Case& c : cases) {
+    CPairNode record(c.info, c.value);
+    bool completed = false;
+    ztest::SweepAllocationFailures([&](unsigned long) {
+      CPairNode* copy = static_cast<CPairNode*>(tree.CopyItem(&record));
+      if (copy == nullptr) return;
+      completed = true;
+      for (auto [made, from] :
+           {std::pair(copy->Info(), record.Info()), std::pair(copy->Value(), record.Value())}) {
+        if (from == nullptr) {
+          EXPECT_EQ(made, nullptr);
+        } else {
+          ASSERT_NE(made, nullptr);
+          EXPECT_NE(made, from);
+          EXPECT_STREQ(static_cast<char*>(made), static_cast<char*>(from));
+        }
+      }
+      tree.DeleteItem(copy);
+    });
+    EXPECT_TRUE(completed) << (c.info ? "slot" : "null") << "/" << (c.value ? "value" : "null");
+  }
+}
+
+}  // namespace

@@ -1156,3 +1156,104 @@ TEST(NodeArrangement, ASelfSpliceVisitsOnlyTheNodesPresentAtTheCall) {
   zl::for_each_node(list, list, [&](CListNode*) { return ++stopped < 2; });
   EXPECT_EQ(stopped, 2);
 }
+
+// ---------------------------------------------------------------------------------------
+// The node's copy and item setter, and the raw ring steps
+
+// A list that walks its ring through the raw steps a derived list uses.
+class RawWalkList : public TestList {
+ public:
+  // The items met from the sentinel along next (forward) or prev, back to the sentinel.
+  std::vector<int> Walk(bool forward) {
+    std::vector<int> met;
+    for (CListNode* n = forward ? Next(Last()) : Prev(Last()); n != Last();
+         n = forward ? Next(n) : Prev(n))
+      met.push_back(Value(n->Item()));
+    return met;
+  }
+  // The sentinel's neighbours are the end nodes, even while the list is empty.
+  bool EndsAreTheSentinelsNeighbours() {
+    return Next(Last()) == (IsEmpty() ? Last() : GetFirst()) &&
+           Prev(Last()) == (IsEmpty() ? Last() : GetLast()->Prev());
+  }
+};
+
+TEST(ListNode, CopyTakesAllFourFieldsAndSetItemReleasesNothing) {
+  ztest::HeapScope scope;
+  int v[3] = {1, 2, 3};
+  TestList list;
+  for (int& item : v) list.Append(&item, static_cast<unsigned long>(item) * 10);
+  CListNode* middle = list.GetNext(list.GetFirst());
+  CListNode copy(*middle);
+  EXPECT_EQ(copy.Item(), &v[1]);
+  EXPECT_EQ(copy.Data(), 20u);
+  EXPECT_EQ(copy.Next(), middle->Next());
+  EXPECT_EQ(copy.Prev(), middle->Prev());
+  EXPECT_EQ(list.GetNext(copy.Prev()), middle) << "copying a node leaves the ring as it was";
+
+  int replacement = 9;
+  middle->SetItem(&replacement);
+  EXPECT_EQ(middle->Item(), &replacement);
+  EXPECT_EQ(middle->Data(), 20u);
+  EXPECT_EQ(copy.Item(), &v[1]);
+  EXPECT_TRUE(list.log.empty()) << "SetItem hands nothing to DeleteItem";
+  EXPECT_EQ(Values(list), (std::vector<int>{1, 9, 3}));
+  EXPECT_TRUE(RingOk(list));
+}
+
+TEST(ListNode, RawStepsGoRoundTheRingThroughTheSentinel) {
+  ztest::HeapScope scope;
+  int v[3] = {1, 2, 3};
+  RawWalkList list;
+  EXPECT_EQ(list.Walk(true), std::vector<int>{});
+  EXPECT_TRUE(list.EndsAreTheSentinelsNeighbours());
+  for (int& item : v) list.Append(&item, 0);
+  EXPECT_EQ(list.Walk(true), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(list.Walk(false), (std::vector<int>{3, 2, 1}));
+  EXPECT_TRUE(list.EndsAreTheSentinelsNeighbours());
+}
+
+TEST_F(ListTest, NeighboursOfNoNodeAreNone) {
+  Fill(2);
+  EXPECT_EQ(list.GetNext(nullptr), nullptr);
+  EXPECT_EQ(list.GetPrev(nullptr), nullptr);
+  EXPECT_EQ(All(), (std::vector<int>{0, 1}));
+}
+
+TEST(ListSentinel, LinkBeforeWithoutASentinelAnswersZeroAndAllocatesNothing) {
+  ztest::HeapScope scope;
+  ztest::CaptureOutput capture;
+  std::optional<TestList> list;
+  ztest::EmplaceRefusingFirst(list);
+  ASSERT_EQ(list->Sentinel(), nullptr);
+  int item = 4;
+  CListNode stray(&item, 0);
+  const unsigned long allocations = zolista_heap_allocations();
+  EXPECT_EQ(list->Link(&stray, &item, 1), 0);
+  EXPECT_EQ(zolista_heap_allocations(), allocations);
+  EXPECT_EQ(stray.Next(), nullptr) << "the node passed in is not linked to";
+  EXPECT_EQ(list->GetLength(), 0u);
+  list->Append(&item, 1);  // the list still makes its sentinel once asked to insert
+  EXPECT_EQ(Values(*list), (std::vector<int>{4}));
+  EXPECT_TRUE(RingOk(*list));
+  list.reset();
+  EXPECT_EQ(capture.Stderr(), ztest::Check("m_phead != 0", kDllist, 17));
+}
+
+// A node type of a host: its own node exchange refuses no node and itself.
+struct SwappingNode : CListNode {
+  using CListNode::CListNode;
+  int SwapWith(CListNode* other) { return swapNode(other); }
+};
+
+TEST(ListNode, NodeExchangeRefusesNoNodeAndItself) {
+  int item = 1;
+  SwappingNode node(&item, 5);
+  node.SetNext(&node);
+  node.SetPrev(&node);
+  EXPECT_EQ(node.SwapWith(nullptr), 0);
+  EXPECT_EQ(node.SwapWith(&node), 0);
+  EXPECT_EQ(node.Next(), &node);
+  EXPECT_EQ(node.Prev(), &node);
+  EXPECT_EQ(node.Item(), &item);
+}

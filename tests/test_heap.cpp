@@ -1,8 +1,11 @@
-// The library heap (src/heap.cpp): allocation base, fault injection hooks, block accounting and the
-// heap allocator.
+// The library heap (src/heap.cpp): allocation base, fault injection hooks, block accounting, the
+// heap allocator, and the module version.
 #include <cstdlib>
+#include <cstring>
 
 #include "zolista/dllmemory.h"
+#include "zolista/version.h"
+#include "zolista/zolista.h"
 #include "ztest.h"
 
 namespace {
@@ -80,6 +83,48 @@ TEST(LibraryHeap, HeapAllocatorThrowsBadAllocInsideTheLibraryContract) {
   zolista::HeapAllocator<int> allocator;
   ztest::FailAllocation fail(1);
   EXPECT_THROW(allocator.allocate(4), std::bad_alloc);
+}
+
+}  // namespace
+
+namespace {
+
+// A host class on the allocation base copies and assigns its own fields; the base has none.
+TEST(AllocationBase, CopyAndAssignmentOfAHostClassCopyItsOwnFieldsOnly) {
+  ztest::HeapScope scope;
+  Probe* made = new Probe;
+  ASSERT_NE(made, nullptr);
+  made->value = 7;
+  Probe* copy = new Probe(*made);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->value, 7);
+  EXPECT_EQ(scope.Live(), 2);
+  Probe assigned;
+  CDLLMemory& base = assigned;
+  EXPECT_EQ(&(base = *made), &base);
+  EXPECT_EQ(assigned.value, 42) << "the base assignment copies nothing";
+  assigned = *copy;
+  EXPECT_EQ(assigned.value, 7);
+  delete made;
+  delete copy;
+}
+
+// A request for no bytes gets a block of its own (never the null that means exhaustion).
+TEST(LibraryHeap, AnEmptyRequestAnswersABlockOfItsOwn) {
+  ztest::HeapScope scope;
+  void* a = CDLLMemory::operator new(0);
+  void* b = CDLLMemory::operator new(0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(scope.Live(), 2);
+  CDLLMemory::operator delete(a);
+  CDLLMemory::operator delete(b);
+}
+
+TEST(ModuleVersion, TheModuleIsTheVersionOfItsHeaders) {
+  ASSERT_NE(zolista_version(), nullptr);
+  EXPECT_STREQ(zolista_version(), ZOLISTA_VERSION_STRING);
 }
 
 }  // namespace

@@ -400,3 +400,15 @@ TEST(TextList, NullArgumentsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A missing element is found in every list, as the empty one is: there is nothing to find.
+TEST(ListFunctions, AMissingOrEmptyElementIsOneSublistOfEveryList) {
+  for (const char* list : {static_cast<const char*>(nullptr), "", "a", "a\nb"}) {
+    EXPECT_EQ(list_is_one_sublist(list, nullptr, 0), 1) << (list ? list : "null");
+    EXPECT_EQ(list_is_one_sublist(list, "", 0), 1) << (list ? list : "null");
+  }
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // String lists behind handles: one list, parallel slot/value lists, three columns, the text
 // list conversions, the dump file, the slot sorts, null handles and heap exhaustion.
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -627,6 +628,89 @@ TEST(ListHandles, HeapExhaustionInPairsSortsAndThreeColumns) {
     EXPECT_EQ(list2_get_item_location(values.get(), "x"), replaced ? 2 : -1);
     EXPECT_EQ(list2_length(values.get()), added ? 4UL : 3UL);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Each handle and text of the slot functions is checked on its own: with any one of them
+// missing the call answers its failure and no list changes.
+TEST(ListHandles, EachMissingArgumentOfTheSlotFunctionsIsRefusedOnItsOwn) {
+  ztest::HeapScope heap;
+  List slots({"a", "b"}), values({"1", "2"}), third({"x", "y"});
+  unsigned long data = 5;
+  // The handles, then the slot, the second column's text (three columns only) and the value.
+  using Call = std::function<long(void*, void*, void*, const char*, const char*, const char*)>;
+  struct Case {
+    const char* name;
+    bool three_columns;
+    Call call;
+  };
+  const Case cases[] = {
+      {"modify", false,
+       [](void* s, void* v, void*, const char* slot, const char*, const char* value) {
+         return list2_modify_slot_value(s, v, slot, value, 9);
+       }},
+      {"get", false,
+       [&data](void* s, void* v, void*, const char* slot, const char*, const char* value) {
+         return value == nullptr ? 0L : list2_get_slot_value(s, v, slot, &data) != nullptr;
+       }},
+      {"delete", false,
+       [](void* s, void* v, void*, const char* slot, const char*, const char* value) {
+         return value == nullptr ? 0L : list2_delete_slot(s, v, slot);
+       }},
+      {"three columns", true,
+       [](void* s, void* v, void* t, const char* slot, const char* second, const char* value) {
+         return list3_add_slot_value(s, v, t, slot, second, value, 9);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int missing = 0; missing < 6; ++missing) {
+      if (!c.three_columns && (missing == 2 || missing == 4)) continue;  // not an argument
+      void* handles[3] = {slots.get(), values.get(), third.get()};
+      const char* texts[3] = {"a", "1", "new"};
+      if (missing < 3)
+        handles[missing] = nullptr;
+      else
+        texts[missing - 3] = nullptr;
+      EXPECT_EQ(c.call(handles[0], handles[1], handles[2], texts[0], texts[1], texts[2]), 0)
+          << missing;
+      EXPECT_EQ(Items(slots.get()), (Texts{"a", "b"}));
+      EXPECT_EQ(Items(values.get()), (Texts{"1", "2"}));
+      EXPECT_EQ(Items(third.get()), (Texts{"x", "y"}));
+      EXPECT_EQ(data, 5UL);
+    }
+    // With every argument present the same call succeeds (on lists built afresh).
+    List s({"a", "b"}), v({"1", "2"}), t({"x", "y"});
+    EXPECT_EQ(c.call(s.get(), v.get(), t.get(), "a", "1", "new"), 1);
+    data = 5;
+  }
+}
+
+TEST(ListHandles, ThreeColumnsOfDifferentLengthsAreRefused) {
+  ztest::HeapScope heap;
+  const Texts longer{"a", "b", "c"}, shorter{"a", "b"};
+  for (int longest = 0; longest < 3; ++longest) {
+    List first(longest == 0 ? longer : shorter), second(longest == 1 ? longer : shorter),
+        third(longest == 2 ? longer : shorter);
+    EXPECT_EQ(list3_add_slot_value(first.get(), second.get(), third.get(), "a", "a", "new", 1), 0)
+        << longest;
+    EXPECT_EQ(Items(third.get()), longest == 2 ? longer : shorter);
+  }
+}
+
+TEST(ListHandles, ReadsWithoutADataWordAnswerTheTextAlone) {
+  ztest::HeapScope heap;
+  List list({"a", "b"}, 7);
+  EXPECT_STREQ(list2_get_item(list.get(), 1, nullptr), "b");
+  char* first = list2_pop_first(list.get(), nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first, "a");
+  list_free(first);
+  EXPECT_EQ(Items(list.get()), (Texts{"b"}));
+  EXPECT_EQ(Data(list.get()), (std::vector<unsigned long>{8}));
 }
 
 }  // namespace

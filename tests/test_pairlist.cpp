@@ -2,6 +2,8 @@
 // copies, the string pair list's hooks, copies, zipping, and heap exhaustion.
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -741,6 +743,106 @@ TEST(StrPairListHeapExhaustion, AssignmentOfAnEmptyListWithoutMemoryKeepsTheTarg
   EXPECT_EQ(StrPairs(list), (Strings{"alpha=beta/0"}));
   list.Append(i, v, 2);
   EXPECT_EQ(StrPairs(list), (Strings{"alpha=beta/0", "i=v/2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The record itself, pairs without an info, and copies of a list without its sentinel
+
+TEST(PairNode, CopyAndAssignmentTakeBothPointersAndTheSettersOneEach) {
+  int info = 1, value = 2, other = 3;
+  CPairNode pair(&info, &value);
+  CPairNode copy(pair);
+  EXPECT_EQ(copy.Info(), &info);
+  EXPECT_EQ(copy.Value(), &value);
+  copy.SetValue(&other);
+  EXPECT_EQ(copy.Info(), &info) << "SetValue leaves the info";
+  EXPECT_EQ(copy.Value(), &other);
+  EXPECT_EQ(pair.Value(), &value) << "the copy shares no state with its source";
+  CPairNode assigned(&other, nullptr);
+  EXPECT_EQ(&(assigned = copy), &assigned);
+  EXPECT_EQ(assigned.Info(), &info);
+  EXPECT_EQ(assigned.Value(), &other);
+  assigned.SetInfo(nullptr);
+  EXPECT_EQ(assigned.Info(), nullptr);
+  EXPECT_EQ(assigned.Value(), &other);
+}
+
+// A pair without an info is a pair like any other: it is copied with its null info by every
+// kind of copy, and a copy refused part-way keeps no string of it.
+TEST(StrPairListHeapExhaustion, PairsWithoutAnInfoAreCopiedWithTheirNullInfo) {
+  char v[] = "v", k[] = "k";
+  const Strings whole{"null=v/1", "k=null/2", "null=null/3"};
+  struct Case {
+    const char* name;
+    std::function<Strings(CStrPairList&)> copy;
+  };
+  const Case cases[] = {
+      {"copy constructor",
+       [](CStrPairList& list) {
+         CStrPairList copy(list);
+         return StrPairs(copy);
+       }},
+      {"Copy",
+       [](CStrPairList& list) {
+         std::unique_ptr<CStrPairList> copy(list.Copy());
+         return copy ? StrPairs(*copy) : Strings{};
+       }},
+      {"assignment",
+       [](CStrPairList& list) {
+         CStrPairList target;
+         target = list;
+         return StrPairs(target);
+       }},
+      {"AppendList",
+       [](CStrPairList& list) {
+         CStrPairList target;
+         target.AppendList(list, 0);
+         return StrPairs(target);
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    bool completed = false;
+    ztest::SweepAllocationFailures([&](unsigned long) {
+      ztest::CaptureOutput capture;
+      CStrPairList list;
+      list.Append(nullptr, v, 1);
+      list.Append(k, nullptr, 2);
+      list.Append(nullptr, nullptr, 3);
+      if (StrPairs(list) != whole) return;  // the set-up was refused
+      const Strings copied = test.copy(list);
+      ASSERT_LE(copied.size(), whole.size());
+      EXPECT_EQ(copied, Strings(whole.begin(), whole.begin() + copied.size()));
+      completed = completed || copied == whole;
+      EXPECT_EQ(StrPairs(list), whole);
+    });
+    EXPECT_TRUE(completed);
+  }
+}
+
+TEST(StrPairListRecovery, CopiesOfAListWithoutItsSentinelAreEmptyAndWork) {
+  ztest::HeapScope scope;
+  ztest::CaptureOutput capture;
+  std::optional<CStrPairList> broken;
+  ztest::EmplaceRefusingFirst(broken);
+  char a[] = "a", b[] = "b";
+  CStrPairList constructed(*broken);
+  CStrPairList assigned;
+  assigned.Append(a, b, 1);
+  assigned = *broken;
+  for (CStrPairList* copy : {&constructed, &assigned}) {
+    EXPECT_EQ(copy->GetLength(), 0u);
+    copy->Append(b, a, 2);
+    EXPECT_EQ(StrPairs(*copy), (Strings{"b=a/2"}));
+  }
+  broken->Append(a, b, 3);
+  EXPECT_EQ(StrPairs(*broken), (Strings{"a=b/3"}));
+  broken.reset();
+  EXPECT_EQ(capture.Stderr(), ztest::Check("m_phead != 0", kDllist, 17));
 }
 
 }  // namespace

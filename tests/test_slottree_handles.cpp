@@ -281,3 +281,15 @@ TEST(SlotTreeHandles, HeapExhaustionWhileCopyingAnswersNullOrAWholeCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SlotTreeHandles, DataLookupWithoutAPlaceForTheWordAnswersPresence) {
+  ztest::HeapScope heap;
+  Tree tree;
+  ASSERT_EQ(slottree_add_value(tree.get(), "Width", "10", 4), 1);
+  EXPECT_EQ(slottree_get_data(tree.get(), "width", nullptr), 1);
+  EXPECT_EQ(slottree_get_data(tree.get(), "height", nullptr), 0);
+}
+
+}  // namespace

@@ -930,3 +930,67 @@ TEST(SortedListHeap, InsertionsThatCannotAllocateAddNothing) {
   });
 }
 }  // namespace
+
+namespace {
+
+// Numbers past the 32-bit range saturate at the nearest end of it, so such strings stand
+// with the end number, and a longer run of digits changes nothing more.
+TEST(SortedList, NumbersPastTheRangeStandWithItsEnds) {
+  ztest::HeapScope heap;
+  CSortedIntegerStrList list;
+  Fill(list, {"-99999999999999999999", "99999999999999999999", "2147483646", "7"});
+  EXPECT_EQ(ItemsOf(list),
+            (Items{"7", "2147483646", "99999999999999999999", "-99999999999999999999"}));
+  struct Case {
+    const char* probe;
+    int member;
+  };
+  const Case cases[] = {{"2147483647", 1},  {"2147483648", 1},  {"4294967295", 1},
+                        {"-2147483648", 1}, {"-2147483649", 1}, {"-2147483647", 0},
+                        {"2147483645", 0}};
+  for (const Case& c : cases) EXPECT_EQ(list.IsMember(c.probe), c.member) << c.probe;
+}
+
+TEST(TextListHeap, StringJoinWithItsOwnDelimiterUncopiedLeavesTheString) {
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"x", "y"});
+  CzoString own("<->");
+  {
+    ztest::FailAllocation fail(1);
+    EXPECT_EQ(list.GetTextList(own, own.Text() + 1), 0);
+    EXPECT_EQ(fail.Failures(), 1u);
+  }
+  EXPECT_STREQ(own.Text(), "<->");
+  EXPECT_EQ(list.GetTextList(own, own.Text() + 1), 1);
+  EXPECT_STREQ(own.Text(), "x->y");
+}
+
+}  // namespace
+
+namespace {
+
+// The public hooks used in pairs outside the ring: with quick lookup on, CopyItem counts the
+// key and DeleteItem takes it off again; DeleteItem of no string, or of a string whose key is
+// not counted, releases what there is and leaves the counts of the list's own strings.
+TEST(StrList, HookPairsOutsideTheRingKeepTheLookupCountsRight) {
+  ztest::HeapScope heap;
+  ProbeList list(true);
+  Fill(list, {"a"});
+  void* copy = list.CopyItem("B");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(list.KeyCount("b"), 1u);
+  list.DeleteItem(copy);
+  EXPECT_EQ(list.KeyCount("b"), 0u);
+  list.CStrList::DeleteItem(nullptr);
+  CStrList plain;
+  void* foreign = plain.CopyItem("c");
+  ASSERT_NE(foreign, nullptr);
+  list.DeleteItem(foreign);  // released: the heap scope sees no leak
+  EXPECT_EQ(list.Keys(), 1u);
+  EXPECT_EQ(list.KeyCount("a"), 1u);
+  EXPECT_EQ(list.IsMember("a"), 1);
+  EXPECT_EQ(ItemsOf(list), (Items{"a"}));
+}
+
+}  // namespace

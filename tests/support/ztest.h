@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -42,6 +43,14 @@ class FailAllocation {
   // Allocations refused so far.
   unsigned long Failures() const;
 };
+
+// Constructs `object` with the first library allocation of the construction refused (for a
+// list: its sentinel).
+template <class T, class... Args>
+void EmplaceRefusingFirst(std::optional<T>& object, Args&&... args) {
+  FailAllocation fail(1);
+  object.emplace(std::forward<Args>(args)...);
+}
 
 // Runs `body(nth)` for nth = 1, 2, ... with the heap armed to refuse its nth allocation
 // from the start of the run (and every later one when `sticky`), until a run in which no

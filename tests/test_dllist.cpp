@@ -1237,7 +1237,7 @@ TEST(ListSentinel, LinkBeforeWithoutASentinelAnswersZeroAndAllocatesNothing) {
   EXPECT_EQ(Values(*list), (std::vector<int>{4}));
   EXPECT_TRUE(RingOk(*list));
   list.reset();
-  EXPECT_EQ(capture.Stderr(), ztest::Check("m_phead != 0", kDllist, 17));
+  EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kListSentinel));
 }
 
 // A node type of a host: its own node exchange refuses no node and itself.

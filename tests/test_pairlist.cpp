@@ -842,7 +842,7 @@ TEST(StrPairListRecovery, CopiesOfAListWithoutItsSentinelAreEmptyAndWork) {
   broken->Append(a, b, 3);
   EXPECT_EQ(StrPairs(*broken), (Strings{"a=b/3"}));
   broken.reset();
-  EXPECT_EQ(capture.Stderr(), ztest::Check("m_phead != 0", kDllist, 17));
+  EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kListSentinel));
 }
 
 }  // namespace

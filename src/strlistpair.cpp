@@ -35,6 +35,14 @@ const std::size_t kSuffixLength = sizeof kFacetSuffix - 1;
 
 const char* text_of(CListNode* node) { return static_cast<const char*>(node->Item()); }
 
+// Points `entry` at `value`, a value node or null.
+void set_value(SlotEntry& entry, CListNode* value) {
+  entry.value = value;
+  entry.valueText = value != nullptr ? text_of(value) : nullptr;
+}
+
+// The index is searched with views of the texts: each comparison then knows both lengths.
+
 // Empty, or every character a space (0x20).
 bool is_blank(const char* text) {
   while (*text == ' ') ++text;
@@ -101,7 +109,7 @@ void erase_slot(SlotIndex& index, SlotIndex::iterator entry) {
 
 // The entry that names `slotNode`, or the end: the entry of its text when it names that node.
 SlotIndex::iterator entry_of(SlotIndex& index, CListNode* slotNode) {
-  const SlotIndex::iterator entry = index.find(text_of(slotNode));
+  const SlotIndex::iterator entry = index.find(std::string_view(text_of(slotNode)));
   return entry != index.end() && entry->second.slot == slotNode ? entry : index.end();
 }
 
@@ -126,7 +134,7 @@ CListNode* pair_appended(CStrList& slots, CStrList& values, SlotIndex& index,
   if (valueCount == slotCount) return last_node(values);
   if (valueCount > slotCount) return values.GetAt(static_cast<unsigned long>(position));
   const SlotIndex::iterator older = entry_of(index, slots.GetAt(valueCount - 1));
-  if (older != index.end()) older->second.value = last_node(values);
+  if (older != index.end()) set_value(older->second, last_node(values));
   return nullptr;
 }
 
@@ -296,10 +304,10 @@ bool copy_index(SlotIndex& source, CStrList& sourceSlots, CStrList& slots, CStrL
     std::int32_t i = 0;
     CListNode* v = values.GetFirst();
     for (CListNode* s = slots.GetFirst(); s != nullptr; s = slots.GetNext(s), ++i) {
-      const SlotIndex::iterator entry = index.find(text_of(s));
+      const SlotIndex::iterator entry = index.find(std::string_view(text_of(s)));
       if (entry != index.end() && entry->second.position == i) {
         entry->second.slot = s;
-        entry->second.value = v;
+        set_value(entry->second, v);
       }
       if (v != nullptr) v = values.GetNext(v);
     }
@@ -331,10 +339,10 @@ bool find_entries(SlotIndex& index, const NodeArray& slotNodes, EntryVec& entrie
   try {
     added.reserve(slotNodes.size());
     for (std::size_t i = 0; i < slotNodes.size(); ++i) {
-      entries[i] = index.find(text_of(slotNodes[i]));
+      entries[i] = index.find(std::string_view(text_of(slotNodes[i])));
       if (entries[i] != index.end()) continue;
       entries[i] = enter_slot(index, index.end(), text_of(slotNodes[i]),
-                              SlotEntry{slotNodes[i], nullptr, 0, true});
+                              SlotEntry{slotNodes[i], nullptr, nullptr, 0, true});
       added.push_back(entries[i]);
     }
   } catch (const std::bad_alloc&) {
@@ -351,7 +359,7 @@ void point_entries(SlotIndex& index, const EntryVec& entries, const NodeArray& s
   for (std::size_t j = 0; j < order.size(); ++j) {
     const std::size_t old = static_cast<std::size_t>(order[j]);
     entries[old]->second.slot = slotNodes[old];
-    entries[old]->second.value = valueNodes[old];
+    set_value(entries[old]->second, valueNodes[old]);
     entries[old]->second.position = static_cast<std::int32_t>(j);
   }
   set_positions_exact(index, true);
@@ -465,14 +473,14 @@ unsigned long CzoStrListPair::GetDataAt(int index) {
 
 const char* CzoStrListPair::GetValue(const char* slot, unsigned long* data) {
   if (slot == nullptr || *slot == '\0') return nullptr;
-  const SlotIndex::const_iterator it = m_slotIndex.find(slot);
+  const SlotIndex::const_iterator it = m_slotIndex.find(std::string_view(slot));
   if (it == m_slotIndex.end()) return nullptr;
-  CListNode* const value = it->second.value;
-  if (data != nullptr) *data = value != nullptr ? value->Data() : 0;
-  if (value == nullptr) return nullptr;
+  const SlotEntry& entry = it->second;
+  if (data != nullptr) *data = entry.value != nullptr ? entry.value->Data() : 0;
+  if (entry.value == nullptr) return nullptr;
   if (positions_exact(m_slotIndex))
-    LastAccess::Set(m_values, value, static_cast<unsigned long>(it->second.position));
-  return text_of(value);
+    LastAccess::Set(m_values, entry.value, static_cast<unsigned long>(entry.position));
+  return entry.valueText;
 }
 
 int CzoStrListPair::GetValue(const char* slot, CzoString& value, unsigned long* data) {
@@ -496,12 +504,12 @@ int CzoStrListPair::GetValue(const char* slot, char* buffer, int size, unsigned 
 }
 
 int CzoStrListPair::IsMember(const char* slot) {
-  return slot != nullptr && m_slotIndex.find(slot) != m_slotIndex.end() ? 1 : 0;
+  return slot != nullptr && m_slotIndex.find(std::string_view(slot)) != m_slotIndex.end() ? 1 : 0;
 }
 
 int CzoStrListPair::SetValue(const char* slot, const char* value, unsigned long data) {
   if (slot == nullptr || *slot == '\0') return 0;
-  const SlotIndex::iterator it = m_slotIndex.find(slot);
+  const SlotIndex::iterator it = m_slotIndex.find(std::string_view(slot));
   if (it == m_slotIndex.end()) return appendPair(slot, value, data);
   // Replace the value: the new node goes in before the old one is taken out, so an exhausted
   // heap leaves the old value in place.
@@ -509,7 +517,7 @@ int CzoStrListPair::SetValue(const char* slot, const char* value, unsigned long 
   if (old == nullptr) return 1;
   char* const text = const_cast<char*>(value != nullptr ? value : "");
   if (!inserted(m_values, [&] { m_values.Insert(old, text, data); })) return 0;
-  it->second.value = old->Prev();
+  set_value(it->second, old->Prev());
   m_values.Remove(old);
   return 1;
 }
@@ -521,11 +529,12 @@ int CzoStrListPair::Append(const char* slot, const char* value, unsigned long da
 
 int CzoStrListPair::appendPair(const char* slot, const char* value, unsigned long data) {
   const std::int32_t position = static_cast<std::int32_t>(m_slots.GetLength());
-  SlotIndex::iterator entry = m_slotIndex.lower_bound(slot);
-  const bool fresh = entry == m_slotIndex.end() || entry->first != slot;
+  SlotIndex::iterator entry = m_slotIndex.lower_bound(std::string_view(slot));
+  const bool fresh = entry == m_slotIndex.end() || entry->first != std::string_view(slot);
   if (fresh) {
     try {
-      entry = enter_slot(m_slotIndex, entry, slot, SlotEntry{nullptr, nullptr, position, true});
+      entry = enter_slot(m_slotIndex, entry, slot,
+                         SlotEntry{nullptr, nullptr, nullptr, position, true});
     } catch (const std::bad_alloc&) {
       return 0;
     }
@@ -541,14 +550,14 @@ int CzoStrListPair::appendPair(const char* slot, const char* value, unsigned lon
   }
   CListNode* const valueNode = pair_appended(m_slots, m_values, m_slotIndex, position);
   entry->second.slot = last_node(m_slots);
-  entry->second.value = valueNode;
+  set_value(entry->second, valueNode);
   entry->second.position = position;
   return 1;
 }
 
 int CzoStrListPair::DeleteSlot(const char* slot) {
   if (slot == nullptr || *slot == '\0') return 0;
-  const SlotIndex::iterator it = m_slotIndex.find(slot);
+  const SlotIndex::iterator it = m_slotIndex.find(std::string_view(slot));
   if (it == m_slotIndex.end() || it->second.value == nullptr) return 0;
   const SlotEntry pair = it->second;
   // Only the last pair leaves every other position as it was.
@@ -574,7 +583,8 @@ int CzoStrListPair::rebuildIndex() {
     std::int32_t i = 0;
     CListNode* v = m_values.GetFirst();
     for (CListNode* s = m_slots.GetFirst(); s != nullptr; s = m_slots.GetNext(s), ++i) {
-      const SlotEntry entry{s, v, i, true};
+      SlotEntry entry{s, nullptr, nullptr, i, true};
+      set_value(entry, v);
       const std::pair<SlotIndex::iterator, bool> r = index.emplace(text_of(s), entry);
       if (!r.second) r.first->second = entry;
       if (v != nullptr) v = m_values.GetNext(v);

@@ -83,6 +83,7 @@ class ZOLISTA_EXPORT CzoStrListPair {
   struct SlotEntry {
     CListNode* slot;        // the slot node at that position of m_slots
     CListNode* value;       // the value node at the same position of m_values, or null
+    const char* valueText;  // that node's text (null with it), read without reaching the node
     std::int32_t position;  // 0-based; exact while the first entry's `exact` is set
     bool exact;             // read on the first entry only: every entry's position is exact
   };

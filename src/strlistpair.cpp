@@ -41,8 +41,6 @@ void set_value(SlotEntry& entry, CListNode* value) {
   entry.valueText = value != nullptr ? text_of(value) : nullptr;
 }
 
-// The index is searched with views of the texts: each comparison then knows both lengths.
-
 // Empty, or every character a space (0x20).
 bool is_blank(const char* text) {
   while (*text == ' ') ++text;
@@ -58,11 +56,11 @@ bool inserted(CDLList& list, Insertion insert) {
   return list.GetLength() > before;
 }
 
-// Removes the last item node of a non-empty list through the virtual Remove.
-void remove_last(CDLList& list) { list.Remove(list.GetPrev(list.GetLast())); }
-
 // The last item node of a non-empty list.
 CListNode* last_node(CDLList& list) { return list.GetPrev(list.GetLast()); }
+
+// Removes the last item node of a non-empty list through the virtual Remove.
+void remove_last(CDLList& list) { list.Remove(last_node(list)); }
 
 // Appends `text` to `list`; false when the list did not grow (heap exhausted).
 bool append_text(CStrList& list, const char* text, unsigned long data) {
@@ -473,6 +471,7 @@ unsigned long CzoStrListPair::GetDataAt(int index) {
 
 const char* CzoStrListPair::GetValue(const char* slot, unsigned long* data) {
   if (slot == nullptr || *slot == '\0') return nullptr;
+  // Searched with a view of the text: each comparison then knows both lengths.
   const SlotIndex::const_iterator it = m_slotIndex.find(std::string_view(slot));
   if (it == m_slotIndex.end()) return nullptr;
   const SlotEntry& entry = it->second;
@@ -805,6 +804,7 @@ int CzoStrListPair::LoadAllSlots(CStrList& slots, CStrList& values) {
 
 int CzoStrListPair::UnLoadAllSlots(CStrList& slots, CStrList& values, int replace) {
   if (replace != 0) {
+    m_slotIndex.clear();  // its entries name the nodes that the list assignments release
     m_slots = slots;
     m_values = values;
     if (m_slots.GetLength() != slots.GetLength() || m_values.GetLength() != values.GetLength() ||

@@ -36,12 +36,14 @@
 // Measured side by side with the standard library in one run (bench_strlistpair, x86-64,
 // RelWithDebInfo): FIGURES
 //
-// The last-access cache of the value list after a lookup by name that finds a value: the
-// value's node and position, while the container knows the positions of its entries without
-// a walk. That is so after every operation except a DeleteSlot of a pair other than the last
-// one; from such a deletion until the next sort, rebuild, copy or RemoveAll a lookup leaves
-// the cache as it was. A lookup that finds no value leaves the cache as it was. The slot
-// list's cache is never touched by a lookup.
+// The last-access cache of the value list after a lookup by name that finds a value (GetValue
+// in any form): the value's node and its position, as a positional access of it would leave
+// it, whenever the container knows its positions without a walk. It knows them always except
+// from a DeleteSlot of any pair but the last one until the next sort, copy made of it or into
+// it, UnLoadAllSlots with `replace` or RemoveAll (or until its index is empty); meanwhile a
+// lookup leaves the cache as it was. A lookup that finds no value and IsMember leave both
+// caches as they were, and no lookup touches the slot list's cache; SetValue and DeleteSlot
+// empty them, as every change of a list does.
 //
 // Heap exhaustion: no exception leaves the container. Every operation either completes or
 // answers 0 (null) with the container consistent: both lists of equal length (unless unequal

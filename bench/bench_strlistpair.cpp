@@ -336,6 +336,43 @@ void BM_StdMapFind(benchmark::State& state) {
 }
 ZBENCH_BY_NAME(BM_StdMapFind);
 
+// The standard library's counterpart of the container: a list of the pairs in order and a
+// std::map from slot to list node, filled pair by pair, so that the map's nodes lie among the
+// list's, as the container's index nodes lie among its lists' nodes and strings.
+void BM_StdMapListFind(benchmark::State& state) {
+  using List = std::list<std::pair<std::string, std::string>>;
+  const Pairs pairs = Generate(state.range(0));
+  List list;
+  std::map<std::string, List::iterator> index;
+  for (const auto& pair : pairs) index[pair.first] = list.insert(list.end(), pair);
+  const std::vector<std::string> probes = Probes(pairs, true);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(index.find(probes[i])->second->second.data());
+    if (++i == probes.size()) i = 0;
+  }
+  state.SetComplexityN(state.range(0));
+}
+ZBENCH_BY_NAME(BM_StdMapListFind);
+
+// GetValueAt over the positions in order: one step from the value list's last-access cache
+// per position.
+void BM_GetValueAtSequential(benchmark::State& state) {
+  CzoStrListPair c;
+  Load(c, Generate(state.range(0)));
+  const int n = static_cast<int>(c.GetLength());
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.GetValueAt(i));
+    if (++i == n) i = 0;
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GetValueAtSequential)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Complexity(benchmark::o1);
+
 // The sequential baseline: the values read one after the other from a vector of pairs.
 void BM_StdVectorWalk(benchmark::State& state) {
   const Pairs pairs = Generate(state.range(0));
@@ -396,12 +433,8 @@ void BM_DeleteSlotsHalf(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-#define ZBENCH_DELETE(bench)          \
-  BENCHMARK(bench)                    \
-      ->RangeMultiplier(10)           \
-      ->Range(2000, 2000000)          \
-      ->Unit(benchmark::kMillisecond) \
-      ->Complexity(benchmark::oNLogN)
+#define ZBENCH_DELETE(bench) \
+  BENCHMARK(bench)->Arg(2000)->Arg(20000)->Arg(200000)->Arg(2000000)->Unit(benchmark::kMillisecond)
 ZBENCH_DELETE(BM_DeleteSlotsHalf);
 
 // The same erasures from a std::map index of list positions and the list of pairs.

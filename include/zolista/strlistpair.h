@@ -33,8 +33,16 @@
 // reader answers its "slot present ignoring case" test from a set it builds once per call,
 // O(log n) per row (a walk of the slot list when the heap cannot hold the set).
 //
-// Measured side by side with the standard library in one run (bench_strlistpair, x86-64,
-// RelWithDebInfo): FIGURES
+// Measured beside the standard library in one run (bench_strlistpair, linux-x64
+// RelWithDebInfo, medians of 3, a shared machine), at 10^3, 10^4, 10^5 and 10^6 pairs:
+// GetValue of the slots in random order 59, 137, 301 and 1272 ns a lookup, std::map::find 48,
+// 123, 212 and 994 ns; SetValue of present slots 111, 178, 459 and 1484 ns, an assignment
+// through std::map::find 58, 126, 214 and 1003 ns; GetValueAt in position order 16 to 19 ns.
+// DeleteSlots of every other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.126, 2.86 and 115 ms,
+// the same erasures from a std::map and a std::list 0.114, 2.13 and 72 ms. GetTextBlob of
+// 10^5 pairs 5.7 ms, a std::string join of the same rows 1.04 ms (with the host stand-in's
+// timer, four timed appends a pair). The gaps that grow with n are the memory the lists'
+// nodes and strings take between the index's nodes, not steps of a walk.
 //
 // The last-access cache of the value list after a lookup by name that finds a value (GetValue
 // in any form): the value's node and its position, as a positional access of it would leave

@@ -318,7 +318,7 @@ bool copy_index(SlotIndex& source, CStrList& sourceSlots, CStrList& slots, CStrL
 
 // Whether `order` holds every position 0 .. order.size() - 1 once. Throws bad_alloc when the
 // heap cannot hold its working array.
-bool is_permutation(const PosVec& order) {
+bool holds_each_position_once(const PosVec& order) {
   const std::size_t n = order.size();
   std::vector<bool, zolista::HeapAllocator<bool>> seen(n, false);
   for (const std::int32_t o : order) {
@@ -378,7 +378,7 @@ int permute_pairs(CStrList& slots, CStrList& values, SlotIndex& index, const Pos
     return 0;
   EntryVec entries;
   try {
-    if (!is_permutation(order)) return 0;
+    if (!holds_each_position_once(order)) return 0;
     entries.resize(n);
   } catch (const std::bad_alloc&) {
     return 0;

@@ -31,8 +31,7 @@ void strrev(char* text) {
 }
 
 std::uint32_t atol32(const char* text) {
-  // The C locale's white space: space, \t, \n, \v, \f, \r.
-  while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+  while (is_space(*text)) ++text;
   bool negative = *text == '-';
   if (*text == '-' || *text == '+') ++text;
   const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;

@@ -1,11 +1,14 @@
-// ascii.h - run-time string helpers that only some platforms have (_stricmp, _strupr,
-// _strlwr, _strrev) and the 32-bit atol, written once so every target behaves alike.
-// ASCII only and independent of the locale: the letters A to Z fold to a to z and every
-// other byte stays as it is.
+// ascii.h - the library's text primitives, each written once: the run-time string helpers
+// that only some platforms have (_stricmp, _strupr, _strlwr, _strrev), the 32-bit atol, the
+// null-aware case-insensitive compare, the white-space and blank tests, and the one reading
+// of a decimal number through the run-time library.
+// ASCII only and independent of the locale (atof excepted, see there): the letters A to Z
+// fold to a to z and every other byte stays as it is.
 #ifndef ZOLISTA_SRC_ASCII_H
 #define ZOLISTA_SRC_ASCII_H
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace zl {
 
@@ -16,6 +19,33 @@ inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<ch
 // characters between 'Z' and 'a' (the underscore among them) sort before every letter.
 // Answers negative, 0 or positive. Neither text may be null.
 int stricmp(const char* a, const char* b);
+
+// stricmp for texts that may be null: a null text sorts before every text, two nulls are
+// equal. The string lists, the string pair list and the slot tree compare with it.
+inline int stricmp_nullable(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return (a != nullptr) - (b != nullptr);
+  return stricmp(a, b);
+}
+
+// The white space of isspace in the C locale (space, \t, \n, \v, \f, \r), whatever locale
+// the host has set: no other byte, none of 0x80 to 0xFF, counts.
+inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Empty, or every byte a space (0x20); other white space is not blank.
+inline bool is_blank(const char* text) {
+  while (*text == ' ') ++text;
+  return *text == '\0';
+}
+
+// The number a text spells as the run-time library's atof reads it; the string lists'
+// numeric comparisons use it. It stays the run-time library's reading, not one of our own
+// as atol32 is, because the order of the numerically compared texts is that reading's: a
+// reader of our own would reorder every text it reads otherwise (exponents, "inf", a number
+// followed by other bytes). atof follows the decimal point of the host's current
+// locale (LC_NUMERIC): in the C locale, the default of every program that does not call
+// setlocale, "1.5" is one and a half; under a locale whose decimal point is a comma, it
+// reads as 1. The first platform's run-time library behaves the same way.
+inline double atof(const char* text) { return std::atof(text); }
 
 // In place: A to Z to lower case, a to z to upper case, the bytes reversed.
 void strlwr(char* text);

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "list_ring.h"
 #include "node_array.h"
 #include "report.h"
 #if ZOLISTA_HEAP_HOOKS
@@ -45,14 +46,14 @@ void CListNode::Reverse() {
 }
 
 void CListNode::Init() {
-  m_item = 0;
+  m_item = nullptr;
   m_data = 0;
-  m_next = 0;
-  m_prev = 0;
+  m_next = nullptr;
+  m_prev = nullptr;
 }
 
 int CListNode::swapNode(CListNode* other) {
-  if (other == 0 || other == this) return 0;
+  if (other == nullptr || other == this) return 0;
   CListNode* t = this;
   CListNode* o = other;
   CListNode* p = o->m_prev;
@@ -97,25 +98,22 @@ extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
 #define ZL_COUNT_STEP() ((void)0)
 #endif
 
+namespace {
+// The node steps from index a to index b.
+unsigned long steps_between(unsigned long a, unsigned long b) { return a < b ? b - a : a - b; }
+}  // namespace
+
 CDLList::CDLList() {
   Init();
-  m_phead = new CListNode(0, 0);
-  if (!zl::check(m_phead != 0, "m_phead != 0", zl::kFileDllist, 17)) return;
-  m_phead->m_next = m_phead;
-  m_phead->m_prev = m_phead;
+  zl::holds(makeRing() != 0, zl::site::kListSentinel);
 }
 
 CDLList::~CDLList() { delete m_phead; }
 
 void CDLList::Remove(CListNode* node) {
-  if (!zl::require(node != 0 && node != m_phead, "node != 0 && node != m_phead", zl::kFileDllist,
-                   427))
-    return;
-  node->m_prev->m_next = node->m_next;
-  node->m_next->m_prev = node->m_prev;
+  if (!zl::holds(zl::ListRing::IsItemNode(*this, node), zl::site::kRemoveItemNode)) return;
+  zl::ListRing::Unlink(*this, node);
   DeleteItem(node->m_item);
-  LengthDecrement(1);
-  SetLastAccess(0, 0);
   delete node;
 }
 
@@ -124,10 +122,10 @@ void CDLList::Insert(CListNode* before, void* item, unsigned long data) {
 }
 
 int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
-  if (m_phead == 0) return 0;  // reported when the sentinel failed
+  if (m_phead == nullptr) return 0;  // the caller could not make the sentinel
   CListNode* newNode = new CListNode(item, data);
-  bool linkable = zl::require(before != 0, "before != 0", zl::kFileDllist, 405);
-  linkable = zl::check(newNode != 0, "newNode != 0", zl::kFileDllist, 406) && linkable;
+  bool linkable = zl::holds(before != nullptr, zl::site::kLinkBefore);
+  linkable = zl::holds(newNode != nullptr, zl::site::kLinkNode) && linkable;
   if (!linkable) {
     delete newNode;
     return 0;
@@ -137,20 +135,24 @@ int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
   before->m_prev->m_next = newNode;
   before->m_prev = newNode;
   LengthIncrement(1);
-  SetLastAccess(0, 0);
+  SetLastAccess(nullptr, 0);
   return 1;
 }
 
-void CDLList::Append(void* item, unsigned long data) { Insert(Last(), item, data); }
+void CDLList::Append(void* item, unsigned long data) {
+  if (makeRing()) Insert(Last(), item, data);
+}
 
-void CDLList::Prepend(void* item, unsigned long data) { Insert(First(), item, data); }
+void CDLList::Prepend(void* item, unsigned long data) {
+  if (makeRing()) Insert(First(), item, data);
+}
 
 void CDLList::RemoveAll() {
   while (!IsEmpty()) Remove(First());
 }
 
 void CDLList::Reverse() {
-  if (m_phead == 0) return;
+  if (m_phead == nullptr) return;
   CListNode* node = First();
   while (node != m_phead) {
     CListNode* next = node->m_next;
@@ -158,7 +160,7 @@ void CDLList::Reverse() {
     node = next;
   }
   m_phead->Reverse();
-  SetLastAccess(0, 0);
+  SetLastAccess(nullptr, 0);
 }
 
 void CDLList::AppendList(CDLList& other, int unique) {
@@ -176,73 +178,70 @@ void CDLList::AppendSortList(CDLList& other) {
 }
 
 long CDLList::AddSorted(void* item, unsigned long data) {
+  if (!makeRing()) return -1;
   long count = 0;
   CListNode* node = First();
   while (node != Last() && CompareItem(node->m_item, item) < 0) {
     node = node->m_next;
     ++count;
   }
-  unsigned long length = m_length;
-  Insert(node, item, data);
-  return m_length > length ? count : -1;
+  return zl::inserted(*this, [&] { Insert(node, item, data); }) ? count : -1;
 }
 
 CListNode* CDLList::GetAt(unsigned long index) {
-  if (index >= m_length) return 0;
-  unsigned long distFront = index;
-  unsigned long distBack = m_length - 1 - index;
-  bool fromFront = distFront <= distBack;
-  unsigned long distEnd = fromFront ? distFront : distBack;
+  if (index >= m_length) return nullptr;
+  // The nearest start: the nearer end (the front on a tie), unless a usable cache entry is
+  // strictly nearer than that end.
+  const unsigned long fromFront = index, fromBack = m_length - 1 - index;
+  const bool frontNearer = fromFront <= fromBack;
+  const unsigned long fromEnd = frontNearer ? fromFront : fromBack;
   CListNode* node;
-  if (IsLastAccess() && (index > LastIndex() ? index - LastIndex() : LastIndex() - index) < distEnd)
-    node = index > LastIndex() ? GetForward(LastNode(), index - LastIndex())
+  if (IsLastAccess() && steps_between(LastIndex(), index) < fromEnd)
+    node = LastIndex() < index ? GetForward(LastNode(), index - LastIndex())
                                : GetBackward(LastNode(), LastIndex() - index);
-  else if (fromFront)
-    node = GetForward(First(), distFront);
+  else if (frontNearer)
+    node = GetForward(First(), fromFront);
   else
-    node = GetBackward(m_phead->m_prev, distBack);
-  if (node != 0) SetLastAccess(node, index);
+    node = GetBackward(m_phead->m_prev, fromBack);
+  if (node != nullptr) SetLastAccess(node, index);
   return node;
 }
 
-int CDLList::IsMember(void* item) { return Find(item) != 0; }
+int CDLList::IsMember(void* item) { return Find(item) != nullptr; }
 
-int CDLList::IsEmpty() const { return m_phead == 0 || m_phead->m_next == m_phead; }
+int CDLList::IsEmpty() const { return m_phead == nullptr || m_phead->m_next == m_phead; }
 
 unsigned long CDLList::GetLength() { return m_length; }
 
 const void* CDLList::Inspect(CListNode* node) const {
-  if (!zl::require(node != 0, "node != 0", zl::kFileDllist, 84)) return 0;
+  if (!zl::holds(node != nullptr, zl::site::kInspectNode)) return nullptr;
   return node->m_item;
 }
 
-CListNode* CDLList::GetFirst() { return IsEmpty() ? 0 : m_phead->m_next; }
+CListNode* CDLList::GetFirst() { return IsEmpty() ? nullptr : m_phead->m_next; }
 
 CListNode* CDLList::GetNext(CListNode* node) {
-  return node == 0 || node->m_next == m_phead ? 0 : node->m_next;
+  return node == nullptr || node->m_next == m_phead ? nullptr : node->m_next;
 }
 
-CListNode* CDLList::GetLast() { return IsEmpty() ? 0 : m_phead; }
+CListNode* CDLList::GetLast() { return IsEmpty() ? nullptr : m_phead; }
 
 CListNode* CDLList::GetPrev(CListNode* node) {
-  return node == 0 || node->m_prev == m_phead ? 0 : node->m_prev;
+  return node == nullptr || node->m_prev == m_phead ? nullptr : node->m_prev;
 }
 
 int CDLList::InsertAt(unsigned long index, void* item, unsigned long data) {
   CListNode* node = GetAt(index);
-  if (node == 0) return 0;
-  unsigned long length = m_length;
-  Insert(node, item, data);
-  return m_length > length;
+  if (node == nullptr) return 0;
+  return zl::inserted(*this, [&] { Insert(node, item, data); });
 }
 
 int CDLList::SetAt(unsigned long index, void* item, unsigned long data) {
   if (index > m_length) return 0;
   CListNode* node = GetAt(index);
-  if (node == 0) return 0;
-  unsigned long length = m_length;
-  Insert(node, item, data);
-  if (m_length <= length) return 0;  // keep the old item rather than lose it
+  if (node == nullptr) return 0;
+  // keep the old item rather than lose it
+  if (!zl::inserted(*this, [&] { Insert(node, item, data); })) return 0;
   Remove(node);
   return 1;
 }
@@ -255,65 +254,74 @@ CListNode* CDLList::Find(void* item) {
       return node;
     }
   }
-  return 0;
+  return nullptr;
 }
 
 long CDLList::FindPos(void* item) { return Find(item) ? static_cast<long>(LastIndex()) : -1; }
 
 int CDLList::GetIndex(void* item, unsigned long& index) {
-  if (Find(item) == 0) return 0;
+  if (Find(item) == nullptr) return 0;
   index = LastIndex();
   return 1;
 }
 
 int CDLList::GetData(void* item, unsigned long& data) {
   CListNode* node = Find(item);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   data = node->m_data;
   return 1;
 }
 
 int CDLList::SetData(void* item, unsigned long& data) {
   CListNode* node = Find(item);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   node->m_data = data;
   return 1;
 }
 
 void CDLList::forThis(void (*iterFunc)(const void*, void*), void* node) const {
-  bool usable = zl::require(iterFunc != 0, "iterFunc != 0", zl::kFileDllist, 598);
-  usable = zl::require(node != 0, "node!= 0", zl::kFileDllist, 599) && usable;
-  if (usable) iterFunc(static_cast<CListNode*>(node)->m_item, 0);
+  bool usable = zl::holds(iterFunc != nullptr, zl::site::kForThisFunction);
+  usable = zl::holds(node != nullptr, zl::site::kForThisNode) && usable;
+  if (usable) iterFunc(static_cast<CListNode*>(node)->m_item, nullptr);
 }
 
 CListNode* CDLList::firstThat(int (*match)(const void*, void*), void* arg) const {
-  if (!zl::require(match != 0, "match != 0", zl::kFileDllist, 551) || m_phead == 0) return 0;
+  if (!zl::holds(match != nullptr, zl::site::kListFirstThat) || m_phead == nullptr) return nullptr;
   for (CListNode* node = m_phead->m_next; node != m_phead; node = node->m_next)
     if (match(node->m_item, arg)) return node;
-  return 0;
+  return nullptr;
 }
 
 CListNode* CDLList::lastThat(int (*match)(const void*, void*), void* arg) const {
-  if (!zl::require(match != 0, "match != 0", zl::kFileDllist, 579) || m_phead == 0) return 0;
+  if (!zl::holds(match != nullptr, zl::site::kListLastThat) || m_phead == nullptr) return nullptr;
   for (CListNode* node = m_phead->m_prev; node != m_phead; node = node->m_prev)
     if (match(node->m_item, arg)) return node;
-  return 0;
+  return nullptr;
 }
 
 int CDLList::SwapNodes(CListNode* a, CListNode* b) {
-  if (a == 0 || b == 0 || a == m_phead || b == m_phead) return 0;
+  if (!zl::ListRing::IsItemNode(*this, a) || !zl::ListRing::IsItemNode(*this, b)) return 0;
   int swapped = a->swapNode(b);
-  SetLastAccess(0, 0);
+  SetLastAccess(nullptr, 0);
   return swapped;
 }
 
 void CDLList::Init() {
-  m_phead = 0;
+  m_phead = nullptr;
   m_length = 0;
-  SetLastAccess(0, 0);
+  SetLastAccess(nullptr, 0);
 }
 
-CListNode* CDLList::First() { return m_phead ? m_phead->m_next : 0; }
+int CDLList::makeRing() {
+  if (m_phead != nullptr) return 1;
+  m_phead = new CListNode(nullptr, 0);
+  if (m_phead == nullptr) return 0;
+  m_phead->m_next = m_phead;
+  m_phead->m_prev = m_phead;
+  return 1;
+}
+
+CListNode* CDLList::First() { return m_phead ? m_phead->m_next : nullptr; }
 CListNode* CDLList::Last() { return m_phead; }
 CListNode* CDLList::Next(CListNode* n) { return n->m_next; }
 CListNode* CDLList::Prev(CListNode* n) { return n->m_prev; }
@@ -321,7 +329,7 @@ void CDLList::LengthIncrement(unsigned long n) { m_length += n; }
 void CDLList::LengthDecrement(unsigned long n) { m_length -= n; }
 
 CListNode* CDLList::GetForward(CListNode* node, unsigned long n) {
-  for (; node != 0 && n > 0; --n) {
+  for (; node != nullptr && n > 0; --n) {
     node = node->m_next;
     ZL_COUNT_STEP();
   }
@@ -329,7 +337,7 @@ CListNode* CDLList::GetForward(CListNode* node, unsigned long n) {
 }
 
 CListNode* CDLList::GetBackward(CListNode* node, unsigned long n) {
-  for (; node != 0 && n > 0; --n) {
+  for (; node != nullptr && n > 0; --n) {
     node = node->m_prev;
     ZL_COUNT_STEP();
   }
@@ -345,7 +353,7 @@ CListNode* CDLList::LastNode() { return m_plastNode; }
 unsigned long CDLList::LastIndex() { return m_lastIndex; }
 
 int CDLList::IsLastAccess() {
-  if (m_plastNode != 0 && m_lastIndex != 0 && m_lastIndex < m_length) return 1;
-  SetLastAccess(0, 0);
+  if (m_plastNode != nullptr && m_lastIndex != 0 && m_lastIndex < m_length) return 1;
+  SetLastAccess(nullptr, 0);
   return 0;
 }

@@ -6,13 +6,13 @@
 namespace {
 
 // The 32-bit identifier of an id passed as unsigned long (its low 32 bits).
-std::uint32_t idKey(unsigned long id) { return static_cast<std::uint32_t>(id); }
+std::uint32_t id_key(unsigned long id) { return static_cast<std::uint32_t>(id); }
 
 // The identifier as the item pointer of its node, and back.
-void* idItem(std::uint32_t key) {
+void* id_item(std::uint32_t key) {
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(key));
 }
-std::uint32_t itemKey(const void* item) {
+std::uint32_t item_key(const void* item) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(item));
 }
 
@@ -39,8 +39,8 @@ CIdList::~CIdList() {
 }
 
 void CIdList::Remove(CListNode* node) {
-  if (node == 0) return;
-  EntryMap::iterator entry = m_map.find(itemKey(node->Item()));
+  if (node == nullptr) return;
+  EntryMap::iterator entry = m_map.find(item_key(node->Item()));
   if (entry != m_map.end()) release(entry);
 }
 
@@ -48,14 +48,14 @@ void CIdList::Insert(CListNode*, unsigned long id, unsigned long data) { Append(
 
 void CIdList::Append(unsigned long id, unsigned long data) {
   forget();
-  std::uint32_t key = idKey(id);
+  std::uint32_t key = id_key(id);
   EntryMap::iterator place = m_map.lower_bound(key);
   if (place != m_map.end() && place->first == key) {
     place->second->SetData(data);
     return;
   }
-  CListNode* node = new CListNode(idItem(key), data);
-  if (node == 0) return;
+  CListNode* node = new CListNode(id_item(key), data);
+  if (node == nullptr) return;
   try {
     m_map.emplace_hint(place, key, node);
   } catch (const std::bad_alloc&) {
@@ -66,8 +66,8 @@ void CIdList::Append(unsigned long id, unsigned long data) {
 void CIdList::AppendList(CIdList& other, int flag) {
   for (EntryMap::iterator it = other.m_map.begin(); it != other.m_map.end(); ++it) {
     unsigned long data = it->second->Data();
-    CListNode* mine = flag ? Find(it->first) : 0;
-    if (mine != 0)
+    CListNode* mine = flag ? Find(it->first) : nullptr;
+    if (mine != nullptr)
       mine->SetData(data);
     else
       Append(it->first, data);
@@ -82,13 +82,13 @@ long CIdList::AddSorted(unsigned long id, unsigned long data) {
 }
 
 CListNode* CIdList::GetAt(unsigned long index, unsigned long* id, unsigned long* data) {
-  CListNode* node = 0;
+  CListNode* node = nullptr;
   if (index < m_map.size()) {
     seek(index);
     node = m_lastIter->second;
   }
-  if (id != 0) *id = node ? m_lastIter->first : 0;
-  if (data != 0) *data = node ? node->Data() : 0;
+  if (id != nullptr) *id = node ? m_lastIter->first : 0;
+  if (data != nullptr) *data = node ? node->Data() : 0;
   return node;
 }
 
@@ -99,14 +99,14 @@ int CIdList::RemoveAt(unsigned long index) {
   return 1;
 }
 
-int CIdList::IsMember(unsigned long id) { return m_map.count(idKey(id)) != 0 ? 1 : 0; }
+int CIdList::IsMember(unsigned long id) { return m_map.count(id_key(id)) != 0 ? 1 : 0; }
 
 int CIdList::SetAt(unsigned long index, unsigned long id, unsigned long data) {
   if (index == m_map.size()) return appendChecked(id, data);
   if (index > m_map.size()) return 0;
   seek(index);
   std::uint32_t old = m_lastIter->first;
-  if (old == idKey(id)) {
+  if (old == id_key(id)) {
     m_lastIter->second->SetData(data);
     return 1;
   }
@@ -126,19 +126,19 @@ void CIdList::RemoveAll() {
 CListNode* CIdList::GetFirst() {
   m_lastIter = m_map.begin();
   m_lastIndex = 0;
-  return m_lastIter != m_map.end() ? m_lastIter->second : 0;
+  return m_lastIter != m_map.end() ? m_lastIter->second : nullptr;
 }
 
 CListNode* CIdList::GetNext(CListNode*) {
-  if (m_lastIndex == kNoIndex || m_lastIter == m_map.end()) return 0;
+  if (m_lastIndex == kNoIndex || m_lastIter == m_map.end()) return nullptr;
   ++m_lastIter;
   ++m_lastIndex;
-  return m_lastIter != m_map.end() ? m_lastIter->second : 0;
+  return m_lastIter != m_map.end() ? m_lastIter->second : nullptr;
 }
 
 CListNode* CIdList::Find(unsigned long id) {
-  EntryMap::iterator entry = m_map.find(idKey(id));
-  return entry != m_map.end() ? entry->second : 0;
+  EntryMap::iterator entry = m_map.find(id_key(id));
+  return entry != m_map.end() ? entry->second : nullptr;
 }
 
 int CIdList::GetData(unsigned long id, unsigned long& data) {
@@ -149,7 +149,7 @@ int CIdList::GetData(unsigned long id, unsigned long& data) {
 
 int CIdList::SetData(unsigned long id, unsigned long& data) {
   CListNode* node = Find(id);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   node->SetData(data);
   return 1;
 }
@@ -161,23 +161,25 @@ int CIdList::GetIndex(unsigned long id, unsigned long& index) {
 }
 
 long CIdList::FindPos(unsigned long id) {
-  std::uint32_t key = idKey(id);
+  std::uint32_t key = id_key(id);
   long pos = 0;
   for (EntryMap::iterator it = m_map.begin(); it != m_map.end(); ++it, ++pos)
     if (it->first == key) return pos;
   return -1;
 }
 
-unsigned long CIdList::Inspect(CListNode* node) const { return node ? itemKey(node->Item()) : 0; }
+unsigned long CIdList::Inspect(CListNode* node) const { return node ? item_key(node->Item()) : 0; }
 
 int CIdList::IsEmpty() const { return m_map.empty() ? 1 : 0; }
 
 unsigned long CIdList::GetLength() { return static_cast<unsigned long>(m_map.size()); }
 
+const CIdList::EntryMap& CIdList::Entries() const { return m_map; }
+
 void CIdList::forEach(Action action, CIdList* context) const {
-  if (action == 0) return;
+  if (action == nullptr) return;
   for (EntryMap::const_iterator it = m_map.begin(); it != m_map.end(); ++it)
-    action(idItem(it->first), context);
+    action(id_item(it->first), context);
 }
 
 void CIdList::seek(unsigned long index) {
@@ -201,7 +203,7 @@ void CIdList::release(EntryMap::iterator entry) {
 
 int CIdList::appendChecked(unsigned long id, unsigned long data) {
   Append(id, data);
-  return m_map.count(idKey(id)) != 0 ? 1 : 0;
+  return m_map.count(id_key(id)) != 0 ? 1 : 0;
 }
 
 void CIdList::appendAll(const CIdList& other) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "heap.h"
+#include "text_limits.h"
 #include "zolista/zolista.h"
 
 namespace {
@@ -64,6 +65,19 @@ void pop_last(char* list, char separator, char* element, std::size_t size) {
   list[last ? last - 1 - list : 0] = '\0';
 }
 
+// What list_append does: the element, after a line feed unless the list is empty. False,
+// nothing written, for a null argument or when the list would pass the longest text.
+bool append(char* list, const char* element) {
+  if (list == nullptr || element == nullptr) return false;
+  std::size_t end = std::strlen(list);
+  const std::size_t length = std::strlen(element);
+  std::size_t total = end;
+  if (!zl::checked_add(total, end > 0 ? 1 : 0) || !zl::checked_add(total, length)) return false;
+  if (end > 0) list[end++] = kLineFeed;
+  std::memcpy(list + end, element, length + 1);
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -72,18 +86,12 @@ char* list_copy(const char* list) { return zl::heap_strdup(list); }
 
 void list_free(char* list) { zl::heap_free(list); }
 
-void list_append(char* list, const char* element) {
-  if (list == nullptr || element == nullptr) return;
-  std::size_t end = std::strlen(list);
-  if (end > 0) list[end++] = kLineFeed;
-  std::strcpy(list + end, element);
-}
+void list_append(char* list, const char* element) { append(list, element); }
 
 int list_append_without_duplicates(char* list, const char* element) {
   if (list == nullptr || element == nullptr) return 0;
   if (list[0] != '\0' && list_is_sublist(list, element)) return 0;
-  list_append(list, element);
-  return 1;
+  return append(list, element) ? 1 : 0;
 }
 
 void list_pop_first(char* list, char* element) { pop_first(list, kLineFeed, element, kUnbounded); }

@@ -14,7 +14,9 @@
 #include "ascii.h"
 #include "heap.h"
 #include "hostutil.h"
+#include "list_ring.h"
 #include "node_array.h"
+#include "text_limits.h"
 #include "zolista/strlist.h"
 #include "zolista/zolista.h"
 
@@ -27,19 +29,10 @@ using HeapVector = std::vector<T, HeapAllocator<T>>;
 CStrList* as_list(void* handle) { return static_cast<CStrList*>(handle); }
 char* as_text(const char* text) { return const_cast<char*>(text); }
 
-// Reads the sentinel of a list, to tell a list whose sentinel could not be allocated (it
-// would refuse every insertion) from a usable one.
-struct SentinelProbe : CStrList {
-  static bool Usable(CStrList* list) {
-    CListNode* CDLList::*head = &SentinelProbe::m_phead;
-    return list->*head != nullptr;
-  }
-};
-
 // A new empty list, or null when it (or its sentinel) cannot be allocated.
 CStrList* new_list() {
   CStrList* list = new CStrList;
-  if (list != nullptr && !SentinelProbe::Usable(list)) {
+  if (list != nullptr && !zl::ListRing::HasSentinel(*list)) {
     delete list;
     return nullptr;
   }
@@ -48,7 +41,7 @@ CStrList* new_list() {
 
 // Removes the elements from position `keep` to the end: undoes appends that ran.
 void truncate(CStrList* list, unsigned long keep) {
-  while (list->GetLength() > keep) list->Remove(list->GetLast()->Prev());
+  while (list->GetLength() > keep) zl::remove_last(*list);
 }
 
 // Removes the first `count` elements.
@@ -77,16 +70,14 @@ CStrList* complete_or_null(CStrList* list, unsigned long count) {
   return list;
 }
 
+// Puts a copy of `text` last (prepended: first) through the list's virtual path; 1 when the
+// list grew, 0 when the copy or its node could not be had.
 int appended(CStrList* list, const char* text, unsigned long data) {
-  unsigned long before = list->GetLength();
-  list->Append(text, data);
-  return list->GetLength() == before + 1;
+  return zl::inserted(*list, [&] { list->Append(text, data); });
 }
 
 int prepended(CStrList* list, const char* text, unsigned long data) {
-  unsigned long before = list->GetLength();
-  list->Prepend(as_text(text), data);
-  return list->GetLength() == before + 1;
+  return zl::inserted(*list, [&] { list->Prepend(as_text(text), data); });
 }
 
 // The index of slot in slots (compared ignoring case), or -1.
@@ -116,7 +107,7 @@ class SlotSort {
     try {
       identity(slot_order_, slot_nodes_.size());
       identity(value_order_, value_nodes_.size());
-      read_keys();
+      readKeys();
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -152,7 +143,7 @@ class SlotSort {
 
   // The text of every slot, or in numeric mode its number (0.0 when the host cannot
   // convert it), read once.
-  void read_keys() {
+  void readKeys() {
     const std::size_t size = slot_nodes_.size();
     if (!numeric_) texts_.resize(size);
     if (numeric_) numbers_.resize(size);
@@ -209,6 +200,29 @@ class SlotSort {
   HeapVector<double> numbers_;
 };
 
+// Writes `text` in single quotes, or NULL for a null text, then `after`.
+void dump_text(std::FILE* file, const void* text, const char* after) {
+  if (text != nullptr)
+    std::fprintf(file, "'%s'%s", static_cast<const char*>(text), after);
+  else
+    std::fprintf(file, "NULL%s", after);
+}
+
+// The dump's line of every slot, "[position] 'slot' : 'value'", the value while the value
+// list lasts; either list may be null (no slots: no lines).
+void dump_pairs(std::FILE* file, CStrList* slots, CStrList* values) {
+  if (slots == nullptr) return;
+  CListNode* value = values != nullptr ? values->GetFirst() : nullptr;
+  int position = 0;
+  for (CListNode* n = slots->GetFirst(); n != nullptr; n = slots->GetNext(n), ++position) {
+    std::fprintf(file, "\n[%d] ", position);
+    dump_text(file, n->Item(), " : ");
+    if (value == nullptr) continue;
+    dump_text(file, value->Item(), "");
+    value = values->GetNext(value);
+  }
+}
+
 int sort_slots(void* slots, void* values, int ascending, bool numeric) {
   if (slots == nullptr || values == nullptr) return 0;
   CStrList* slot_list = as_list(slots);
@@ -233,7 +247,7 @@ void list2_delete(void* list) { delete as_list(list); }
 void* list2_copy(void* list) {
   if (list == nullptr) return nullptr;
   CStrList* copy = as_list(list)->Copy();
-  if (copy != nullptr && !SentinelProbe::Usable(copy)) {
+  if (copy != nullptr && !zl::ListRing::HasSentinel(*copy)) {
     delete copy;
     return nullptr;
   }
@@ -278,9 +292,7 @@ int list2_add_item_c(void* list, const char* text, const char* after, unsigned l
   CListNode* found = l->Find(as_text(after));
   CListNode* next = found != nullptr ? l->GetNext(found) : nullptr;
   if (next == nullptr) return appended(l, text, data);
-  unsigned long before = l->GetLength();
-  l->Insert(next, as_text(text), data);
-  return l->GetLength() == before + 1;
+  return zl::inserted(*l, [&] { l->Insert(next, as_text(text), data); });
 }
 
 int list2_replace_data(void* list, const char* text, unsigned long data) {
@@ -394,10 +406,13 @@ void* list2_from_list(const char* text) {
 char* list2_to_list(void* list) {
   if (list == nullptr) return nullptr;
   CStrList* l = as_list(list);
-  std::size_t size = 2;
-  for (CListNode* n = l->GetFirst(); n != nullptr; n = l->GetNext(n))
-    size += std::strlen(static_cast<const char*>(n->Item())) + 1;
-  char* text = static_cast<char*>(zl::heap_alloc(size));
+  zl::TextLength measure;  // of the text as it is written below
+  for (CListNode* n = l->GetFirst(); n != nullptr && measure.Fits(); n = l->GetNext(n)) {
+    if (measure.Length() > 0) measure.Add(1);
+    measure.Add(std::strlen(static_cast<const char*>(n->Item())));
+  }
+  if (!measure.Fits()) return nullptr;
+  char* text = static_cast<char*>(zl::heap_alloc(measure.Length() + 1));
   if (text == nullptr) return nullptr;
   // Each element as list_append adds it: a line feed first unless the text so far is empty
   // (so leading empty elements leave no trace), none after the last.
@@ -456,28 +471,9 @@ int list2_dump_slots(const char* path, void* slots, void* values) {
   if (path == nullptr) return 0;
   std::FILE* file = std::fopen(path, "w");
   if (file == nullptr) return 0;
-  CStrList* s = as_list(slots);
-  CStrList* v = as_list(values);
   std::fprintf(file, "LIST2 dump\n Length slots=%d, values=%d\n",
                static_cast<int>(list2_length(slots)), static_cast<int>(list2_length(values)));
-  CListNode* value = v != nullptr ? v->GetFirst() : nullptr;
-  int position = 0;
-  for (CListNode* n = s != nullptr ? s->GetFirst() : nullptr; n != nullptr;
-       n = s->GetNext(n), ++position) {
-    const char* slot = static_cast<const char*>(n->Item());
-    std::fprintf(file, "\n[%d] ", position);
-    if (slot != nullptr)
-      std::fprintf(file, "'%s' : ", slot);
-    else
-      std::fputs("NULL : ", file);
-    if (value == nullptr) continue;
-    const char* text = static_cast<const char*>(value->Item());
-    if (text != nullptr)
-      std::fprintf(file, "'%s'", text);
-    else
-      std::fputs("NULL", file);
-    value = v->GetNext(value);
-  }
+  dump_pairs(file, as_list(slots), as_list(values));
   std::fputs("\n", file);
   std::fclose(file);
   return 1;

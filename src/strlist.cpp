@@ -1,8 +1,6 @@
 // strlist.cpp - the list of owned strings and the numerically sorted string list.
 #include "zolista/strlist.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -11,7 +9,9 @@
 
 #include "ascii.h"
 #include "heap.h"
+#include "list_ring.h"
 #include "node_array.h"
+#include "text_limits.h"
 #include "zolista/zostring.h"
 #include "zostring_appender.h"
 
@@ -31,6 +31,7 @@ bool CaseLess::operator()(const HeapString& a, const char* b) const {
 
 namespace {
 
+// The string a node of a string list holds.
 const char* text_of(CListNode* node) { return static_cast<const char*>(node->Item()); }
 
 // Walks the join of a list's items with "\n" between neighbours, one byte at a time.
@@ -41,10 +42,10 @@ class JoinReader {
   }
   // The next byte of the join, or 0 at its end.
   char Next() {
-    while (node_ != 0) {
+    while (node_ != nullptr) {
       if (*at_ != 0) return *at_++;
       node_ = list_.GetNext(node_);
-      if (node_ != 0) {
+      if (node_ != nullptr) {
         at_ = text_of(node_);
         return '\n';
       }
@@ -58,9 +59,11 @@ class JoinReader {
   const char* at_;
 };
 
+// The lengths of the list's strings added up. Linear.
 unsigned long sum_of_lengths(CDLList& list) {
   unsigned long sum = 0;
-  for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n)) sum += std::strlen(text_of(n));
+  for (CListNode* n = list.GetFirst(); n != nullptr; n = list.GetNext(n))
+    sum += std::strlen(text_of(n));
   return sum;
 }
 
@@ -87,16 +90,17 @@ const CStrList& CStrList::operator=(CStrList& other) {
 }
 
 void CStrList::appendAll(CStrList& other) {
-  for (CListNode* n = other.GetFirst(); n != 0; n = other.GetNext(n))
+  for (CListNode* n = other.GetFirst(); n != nullptr; n = other.GetNext(n))
     if (!appendPiece(text_of(n), n->Data())) return;
 }
 
 CStrList* CStrList::Copy() { return completeCopy(new CStrList(*this), *this); }
 
 CStrList* CStrList::completeCopy(CStrList* copy, CStrList& source) {
-  if (copy != 0 && (copy->m_phead == 0 || copy->GetLength() != source.GetLength())) {
+  if (copy != nullptr &&
+      (!zl::ListRing::HasSentinel(*copy) || copy->GetLength() != source.GetLength())) {
     delete copy;
-    copy = 0;
+    copy = nullptr;
   }
   return copy;
 }
@@ -120,15 +124,15 @@ bool CStrList::countKey(const char* text) {
 
 void* CStrList::CopyItem(const void* item) {
   char* copy = zl::heap_strdup(static_cast<const char*>(item));
-  if (copy != 0 && m_bQuickLookup && !countKey(copy)) {
+  if (copy != nullptr && m_bQuickLookup && !countKey(copy)) {
     zl::heap_free(copy);
-    copy = 0;
+    copy = nullptr;
   }
   return copy;
 }
 
 void CStrList::DeleteItem(void* item) {
-  if (m_bQuickLookup && item != 0) {
+  if (m_bQuickLookup && item != nullptr) {
     zolista::LookupSet::iterator it = m_lookupSet.find(static_cast<const char*>(item));
     if (it != m_lookupSet.end() && --it->second == 0) m_lookupSet.erase(it);
   }
@@ -136,12 +140,11 @@ void CStrList::DeleteItem(void* item) {
 }
 
 int CStrList::CompareItem(const void* a, const void* b) {
-  if (a == 0 || b == 0) return (a != 0) - (b != 0);
-  return zl::stricmp(static_cast<const char*>(a), static_cast<const char*>(b));
+  return zl::stricmp_nullable(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
 int CStrList::CompareItemAsNumber(const void* a, const void* b) {
-  return std::atof(static_cast<const char*>(b)) > std::atof(static_cast<const char*>(a)) ? -1 : 1;
+  return zl::atof(static_cast<const char*>(b)) > zl::atof(static_cast<const char*>(a)) ? -1 : 1;
 }
 
 char* CStrList::ToString(const void* item) { return static_cast<char*>(const_cast<void*>(item)); }
@@ -151,10 +154,10 @@ char* CStrList::ToString(const void* item) { return static_cast<char*>(const_cas
 
 CListNode* CStrList::InsertCopy(CListNode* before, const void* item, unsigned long data) {
   void* copy = CopyItem(item);
-  if (copy == 0) return 0;
+  if (copy == nullptr) return nullptr;
   if (!LinkBefore(before, copy, data)) {
     DeleteItem(copy);
-    return 0;
+    return nullptr;
   }
   return before->Prev();
 }
@@ -168,27 +171,25 @@ void CStrList::Append(const char* text, unsigned long data) {
 }
 
 bool CStrList::appendPiece(const char* text, unsigned long data) {
-  unsigned long length = GetLength();
-  Append(text, data);
-  return GetLength() > length;
+  return zl::inserted(*this, [&] { Append(text, data); });
 }
 
 int CStrList::IsMember(const char* text) {
-  if (text == 0 || *text == 0) return 0;
+  if (text == nullptr || *text == 0) return 0;
   if (m_bQuickLookup) return m_lookupSet.find(text) != m_lookupSet.end() ? 1 : 0;
   return CDLList::IsMember(const_cast<char*>(text));
 }
 
 int CStrList::Delete(char* text) {
-  if (text == 0) return 0;
+  if (text == nullptr) return 0;
   CListNode* node = Find(text);
-  if (node == 0) return 0;
+  if (node == nullptr) return 0;
   Remove(node);
   return 1;
 }
 
 void CStrList::AddSortedAsNumber(void* item, unsigned long data) {
-  if (item == 0) return;
+  if (item == nullptr || !makeRing()) return;
   CListNode* node = First();
   while (node != Last() && CompareItemAsNumber(node->Item(), item) == -1) node = node->Next();
   Insert(node, item, data);
@@ -196,8 +197,8 @@ void CStrList::AddSortedAsNumber(void* item, unsigned long data) {
 
 char* CStrList::GetTextAt(int index, unsigned long* data) {
   CListNode* node = GetAt(static_cast<unsigned long>(static_cast<long>(index)));
-  if (node == 0) return 0;
-  if (data != 0) *data = node->Data();
+  if (node == nullptr) return nullptr;
+  if (data != nullptr) *data = node->Data();
   return static_cast<char*>(node->Item());
 }
 
@@ -216,7 +217,7 @@ int CStrList::operator==(CStrList& other) {
 bool CStrList::QuickLookup() { return m_bQuickLookup; }
 
 bool CStrList::fillLookupSet() {
-  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+  for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
     if (!countKey(text_of(n))) {
       m_lookupSet.clear();
       return false;
@@ -244,18 +245,18 @@ int CStrList::AddTextList(const char* text, const char* delimiter) {
 }
 
 int CStrList::addTextList(const char* text, const char* delimiter, unsigned long length) {
-  if (text == 0 || *text == 0 || length == 0 || *delimiter == 0) return 0;
+  if (text == nullptr || *text == 0 || length == 0 || *delimiter == 0) return 0;
   char* copy = zl::heap_strdup(text);
-  if (copy == 0) return 0;
+  if (copy == nullptr) return 0;
   int result = 1;
   for (char* piece = copy;;) {
     char* end = std::strstr(piece, delimiter);
-    if (end != 0) *end = 0;
+    if (end != nullptr) *end = 0;
     if (!appendPiece(piece, 0)) {
       result = 0;
       break;
     }
-    if (end == 0) break;
+    if (end == nullptr) break;
     piece = end + length;
     if (*piece == 0) break;
   }
@@ -264,18 +265,28 @@ int CStrList::addTextList(const char* text, const char* delimiter, unsigned long
 }
 
 unsigned long CStrList::GetTextListLen(const char* delimiter) {
-  if (delimiter == 0) return static_cast<unsigned long>(-1);
-  return sum_of_lengths(*this) + GetLength() * std::strlen(delimiter) + 1;
+  const unsigned long none = static_cast<unsigned long>(-1);
+  std::size_t delimiters = 0;
+  if (delimiter == nullptr ||
+      !zl::checked_multiply(GetLength(), std::strlen(delimiter), delimiters))
+    return none;
+  zl::TextLength length;  // every item with a delimiter behind it
+  length.Add(delimiters);
+  for (CListNode* n = GetFirst(); n != nullptr && length.Fits(); n = GetNext(n))
+    length.Add(std::strlen(text_of(n)));
+  return length.Fits() ? static_cast<unsigned long>(length.Length() + 1) : none;
 }
 
 int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimiter) {
-  if (buffer == 0 || size == 0 || delimiter == 0) return 0;
-  bool whole = size >= GetTextListLen(delimiter);
+  if (buffer == nullptr || size == 0 || delimiter == nullptr) return 0;
+  const unsigned long needed = GetTextListLen(delimiter);
+  if (needed == static_cast<unsigned long>(-1)) return 0;  // past the longest text
+  bool whole = size >= needed;
   unsigned long room = size - 1, used = 0;
   auto put = [&](const char* text) {
     for (; *text != 0 && used < room; ++text) buffer[used++] = *text;
   };
-  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+  for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
     if (n != GetFirst()) put(delimiter);
     put(text_of(n));
   }
@@ -288,9 +299,21 @@ int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimite
 }
 
 namespace {
+// Whether the join GetTextList(CzoString&, delimiter) builds stays within the longest text:
+// the delimiter goes before an item only once the text so far is not empty.
+bool join_fits(CDLList& list, const char* delimiter) {
+  const std::size_t d = std::strlen(delimiter);
+  zl::TextLength length;
+  for (CListNode* n = list.GetFirst(); n != nullptr && length.Fits(); n = list.GetNext(n)) {
+    if (length.Length() != 0) length.Add(d);
+    length.Add(std::strlen(text_of(n)));
+  }
+  return length.Fits();
+}
+
 // True when `p` points into the zero-terminated text `block` (its terminator included).
 bool points_into(const char* p, const char* block) {
-  if (p == 0 || block == 0) return false;
+  if (p == nullptr || block == nullptr) return false;
   std::less_equal<const char*> le;
   return le(block, p) && le(p, block + std::strlen(block));
 }
@@ -303,23 +326,24 @@ int CStrList::GetTextList(CzoString& text, const char* delimiter) {
   if (points_into(delimiter, text.Text())) {
     own = delimiter;
     delimiter = own.Text();
-    if (delimiter == 0) return 0;
+    if (delimiter == nullptr) return 0;
   }
+  if (delimiter != nullptr && !join_fits(*this, delimiter)) return 0;
   text = "";
-  if (delimiter == 0) return 0;
+  if (delimiter == nullptr) return 0;
   zl::StringAppender appender(text);
-  for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+  for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
     if ((appender.Length() != 0 && !appender.Append(delimiter)) || !appender.Append(text_of(n))) {
       text.Empty();
       return 0;
     }
   }
-  if (text.Text() != 0) return 1;
+  if (text.Text() != nullptr) return 1;
   return 0;
 }
 
 long CStrList::GetTextIndex(const char* text) {
-  if (text == 0 || *text == 0) return -1;
+  if (text == nullptr || *text == 0) return -1;
   for (unsigned long i = 0; i < GetLength(); ++i) {
     const char* item = text_of(GetAt(i));
     if (*item != 0 && zl::stricmp(item, text) == 0) return static_cast<long>(i);
@@ -339,16 +363,15 @@ void CStrList::TrimRight() {
   for (CListNode* node : nodes) {
     const char* item = text_of(node);
     std::size_t full = std::strlen(item), kept = full;
-    while (kept > 0 && std::isspace(static_cast<unsigned char>(item[kept - 1]))) --kept;
+    while (kept > 0 && zl::is_space(item[kept - 1])) --kept;
     if (full != 0 && kept == full) continue;
     char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
-    if (trimmed == 0) return;
+    if (trimmed == nullptr) return;
     std::memcpy(trimmed, item, kept);
     trimmed[kept] = 0;
-    unsigned long before = GetLength();
-    Insert(node, trimmed, node->Data());
+    const bool replaced = zl::inserted(*this, [&] { Insert(node, trimmed, node->Data()); });
     zl::heap_free(trimmed);
-    if (GetLength() == before) return;
+    if (!replaced) return;
     Remove(node);
   }
 }
@@ -377,7 +400,7 @@ CSortedIntegerStrList* CSortedIntegerStrList::Copy() {
 
 bool CSortedIntegerStrList::buildIndex() {
   try {
-    for (CListNode* n = GetFirst(); n != 0; n = GetNext(n)) {
+    for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
       Entry& entry = m_index.try_emplace(zl::atol32(text_of(n)), Entry{n, 0}).first->second;
       ++entry.count;
     }
@@ -389,18 +412,18 @@ bool CSortedIntegerStrList::buildIndex() {
 }
 
 void CSortedIntegerStrList::AddSortedAsNumber(void* string, unsigned long data) {
-  if (string == 0) return;
+  if (string == nullptr || !makeRing()) return;
   std::uint32_t number = zl::atol32(static_cast<const char*>(string));
   NumberIndex::iterator it;
   try {
-    it = m_index.try_emplace(number, Entry{0, 0}).first;
+    it = m_index.try_emplace(number, Entry{nullptr, 0}).first;
   } catch (const std::bad_alloc&) {
     return;
   }
   NumberIndex::iterator next = std::next(it);
   CListNode* before = next == m_index.end() ? Last() : next->second.first;
   CListNode* node = InsertCopy(before, string, data);
-  if (node == 0) {
+  if (node == nullptr) {
     if (it->second.count == 0) m_index.erase(it);
     return;
   }
@@ -418,12 +441,12 @@ void CSortedIntegerStrList::Insert(CListNode* before, void* item, unsigned long 
 
 CListNode* CSortedIntegerStrList::otherNodeOf(CListNode* node, std::uint32_t number) {
   for (CListNode* n = node->Next(); n != node; n = n->Next())
-    if (n != m_phead && zl::atol32(text_of(n)) == number) return n;
-  return 0;
+    if (zl::ListRing::IsItemNode(*this, n) && zl::atol32(text_of(n)) == number) return n;
+  return nullptr;
 }
 
 void CSortedIntegerStrList::Remove(CListNode* node) {
-  if (node != 0 && node != m_phead) {
+  if (zl::ListRing::IsItemNode(*this, node)) {
     std::uint32_t number = zl::atol32(text_of(node));
     NumberIndex::iterator it = m_index.find(number);
     if (it != m_index.end()) {
@@ -432,7 +455,7 @@ void CSortedIntegerStrList::Remove(CListNode* node) {
         m_index.erase(it);
       } else if (entry.first == node) {
         entry.first = otherNodeOf(node, number);
-        if (entry.first == 0) m_index.erase(it);
+        if (entry.first == nullptr) m_index.erase(it);
       }
     }
   }
@@ -440,6 +463,6 @@ void CSortedIntegerStrList::Remove(CListNode* node) {
 }
 
 int CSortedIntegerStrList::IsMember(const char* string) {
-  if (string == 0) return 0;
+  if (string == nullptr) return 0;
   return m_index.find(zl::atol32(string)) != m_index.end() ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "ascii.h"
 #include "heap.h"
 #include "node_array.h"
+#include "text_limits.h"
 #include "zostring_appender.h"
 
 namespace {
@@ -286,6 +287,26 @@ void copy_cut(const char* text, char* buffer, int size) {
   buffer[n] = '\0';
 }
 
+// Whether the blob GetTextBlob writes stays within the longest text: per pair the row
+// delimiter once the text is not empty, the slot, the column delimiter and the value (an
+// unset delimiter or a missing value adds nothing).
+bool blob_fits(CStrList& slots, CStrList& values, const char* column, const char* row) {
+  const std::size_t c = column != nullptr ? std::strlen(column) : 0;
+  const std::size_t r = row != nullptr ? std::strlen(row) : 0;
+  zl::TextLength length;
+  CListNode* v = values.GetFirst();
+  for (CListNode* s = slots.GetFirst(); s != nullptr && length.Fits(); s = slots.GetNext(s)) {
+    if (length.Length() != 0) length.Add(r);
+    length.Add(std::strlen(text_of(s)));
+    length.Add(c);
+    if (v != nullptr) {
+      length.Add(std::strlen(text_of(v)));
+      v = values.GetNext(v);
+    }
+  }
+  return length.Fits();
+}
+
 // `size` for CopyToBuffer, which counts in unsigned int.
 unsigned int buffer_size(unsigned long size) {
   return size > UINT_MAX ? UINT_MAX : static_cast<unsigned int>(size);
@@ -469,6 +490,9 @@ unsigned long CzoStrListPair::GetDataAt(int index) {
   return data;
 }
 
+const CStrList& CzoStrListPair::Slots() const { return m_slots; }
+const CStrList& CzoStrListPair::Values() const { return m_values; }
+
 const char* CzoStrListPair::GetValue(const char* slot, unsigned long* data) {
   if (slot == nullptr || *slot == '\0') return nullptr;
   // Searched with a view of the text: each comparison then knows both lengths.
@@ -596,14 +620,15 @@ int CzoStrListPair::rebuildIndex() {
 }
 
 int CzoStrListPair::GetTextBlob(CzoString& text) {
+  const char* column = ColumnDelimiter();
+  const char* row = RowDelimiter();
+  if (!blob_fits(m_slots, m_values, column, row)) return 0;
   text = "";
   if (text.Text() == nullptr) return 0;
   zl::StringAppender out(text);
   // A null piece (an unset delimiter, a missing value) appends nothing and is not timed, as
   // appending a null text to a CzoString does.
   const auto put = [&out](const char* piece) { return piece == nullptr || out.Append(piece); };
-  const char* column = ColumnDelimiter();
-  const char* row = RowDelimiter();
   CListNode* v = m_values.GetFirst();
   for (CListNode* s = m_slots.GetFirst(); s != nullptr; s = m_slots.GetNext(s)) {
     if ((out.Length() != 0 && !put(row)) || !put(text_of(s)) || !put(column) ||
@@ -622,9 +647,15 @@ int CzoStrListPair::GetTextBlob(char* buffer, unsigned long size) {
 }
 
 unsigned long CzoStrListPair::GetTextBlobLen() {
-  if (ColumnDelimiter() == nullptr || RowDelimiter() == nullptr)
-    return static_cast<unsigned long>(-1);
-  return m_slots.GetTextListLen(ColumnDelimiter()) + m_values.GetTextListLen(RowDelimiter()) + 1;
+  const unsigned long none = static_cast<unsigned long>(-1);
+  if (ColumnDelimiter() == nullptr || RowDelimiter() == nullptr) return none;
+  const unsigned long slots = m_slots.GetTextListLen(ColumnDelimiter());
+  const unsigned long values = m_values.GetTextListLen(RowDelimiter());
+  std::size_t size = slots;
+  if (slots == none || values == none || !zl::checked_add(size, values, zl::kMaxTextSize) ||
+      !zl::checked_add(size, 1, zl::kMaxTextSize))
+    return none;
+  return static_cast<unsigned long>(size);
 }
 
 int CzoStrListPair::AddTextBlob(const char* text) {

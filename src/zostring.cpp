@@ -6,14 +6,15 @@
 #include "ascii.h"
 #include "heap.h"
 #include "hostutil.h"
+#include "text_limits.h"
 #include "zostring_appender.h"
 
 namespace {
 
 constexpr std::size_t kTextOffset = offsetof(CzoString::Block, text);
-// The size word is 32 bits on every target: no block may be larger.
-constexpr unsigned long long kMaxBlockSize = 0xFFFFFFFFull;
+using zl::kMaxBlockSize;
 
+// The block whose text starts at `text`.
 CzoString::Block* block_of(char* text) {
   return reinterpret_cast<CzoString::Block*>(text - kTextOffset);
 }
@@ -29,10 +30,18 @@ char* new_block(unsigned long long size) {
   return static_cast<char*>(raw) + kTextOffset;
 }
 
-// White space of isspace in the default locale, independent of the current one.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The block of a text of `count` characters set afresh: the size word, the text and its NUL,
+// and as many spare bytes as the text has characters (2 * count + 5 bytes).
+unsigned long long set_block_size(unsigned long count) { return kTextOffset + 2ull * count + 1; }
+
+// The block an append grows into, given the doubled capacity that holds the new text: the
+// size word and one byte more than that capacity, the growth the header describes (2n + 2
+// for a first append of n characters, when the doubling starts from 2n + 1).
+unsigned long long grown_block_size(unsigned long long capacity) {
+  return kTextOffset + capacity + 1;
+}
 
 int clamp_nonnegative(int value) { return value < 0 ? 0 : value; }
 
@@ -41,9 +50,9 @@ int index_of(const char* text, const char* hit) { return hit ? static_cast<int>(
 
 }  // namespace
 
-CzoString::CzoString(const char* text) : m_pText(0) { setString(text); }
+CzoString::CzoString(const char* text) : m_pText(nullptr) { setString(text); }
 
-CzoString::CzoString(const CzoString& other) : CDLLMemory(other), m_pText(0) {
+CzoString::CzoString(const CzoString& other) : CDLLMemory(other), m_pText(nullptr) {
   setString(other.m_pText);
 }
 
@@ -62,17 +71,12 @@ char CzoString::GetAt(int index) const {
 
 char CzoString::operator[](int index) const { return GetAt(index); }
 
-int CzoString::IsEmpty() const { return m_pText == 0 || m_pText[0] == '\0'; }
+int CzoString::IsEmpty() const { return m_pText == nullptr || m_pText[0] == '\0'; }
 
-int CzoString::IsBlank() const {
-  if (IsEmpty()) return 1;
-  for (const char* p = m_pText; *p; ++p)
-    if (*p != ' ') return 0;
-  return 1;
-}
+int CzoString::IsBlank() const { return IsEmpty() || zl::is_blank(m_pText); }
 
 int CzoString::CopyToBuffer(char* buffer, unsigned int size) const {
-  if (buffer == 0 || size == 0) return 0;
+  if (buffer == nullptr || size == 0) return 0;
   unsigned long count = static_cast<unsigned long>(GetLength());
   if (count > size - 1) count = size - 1;
   if (count > 0) std::memcpy(buffer, m_pText, count);
@@ -140,12 +144,12 @@ CzoString CzoString::operator+(char* text) { return operator+(static_cast<const 
 
 int CzoString::operator==(const CzoString& other) const {
   if (m_pText == other.m_pText) return 1;
-  if (m_pText == 0 || other.m_pText == 0) return 0;
+  if (m_pText == nullptr || other.m_pText == nullptr) return 0;
   return std::strcmp(m_pText, other.m_pText) == 0;
 }
 
 int CzoString::Compare(const char* text, int ignoreCase) const {
-  if (text == 0 || IsEmpty()) return -2;
+  if (text == nullptr || IsEmpty()) return -2;
   if (text == m_pText) return 0;
   const int order = ignoreCase ? zl::stricmp(m_pText, text) : std::strcmp(m_pText, text);
   return (order > 0) - (order < 0);
@@ -157,7 +161,7 @@ int CzoString::Find(char c) const {
 }
 
 int CzoString::Find(const char* text) const {
-  if (IsEmpty() || text == 0 || *text == '\0') return -1;
+  if (IsEmpty() || text == nullptr || *text == '\0') return -1;
   return index_of(m_pText, std::strstr(m_pText, text));
 }
 
@@ -167,7 +171,7 @@ int CzoString::ReverseFind(char c) const {
 }
 
 int CzoString::ReverseFind(const char* text) const {
-  if (IsEmpty() || text == 0 || *text == '\0') return -1;
+  if (IsEmpty() || text == nullptr || *text == '\0') return -1;
   const std::size_t length = std::strlen(m_pText), count = std::strlen(text);
   if (count > length) return -1;
   for (std::size_t start = length - count + 1; start-- > 0;)
@@ -177,7 +181,7 @@ int CzoString::ReverseFind(const char* text) const {
 
 void CzoString::Empty() {
   if (m_pText) zl::heap_free(block_of(m_pText));
-  m_pText = 0;
+  m_pText = nullptr;
 }
 
 void CzoString::MakeUpper() {
@@ -205,14 +209,14 @@ void CzoString::SetAt(int index, char c) {
 void CzoString::TrimLeft() {
   if (IsEmpty()) return;
   const char* start = m_pText;
-  while (is_space(*start)) ++start;
+  while (zl::is_space(*start)) ++start;
   if (start != m_pText) std::memmove(m_pText, start, std::strlen(start) + 1);
 }
 
 void CzoString::TrimRight() {
   if (IsEmpty()) return;
   std::size_t length = std::strlen(m_pText);
-  while (length > 0 && is_space(m_pText[length - 1])) --length;
+  while (length > 0 && zl::is_space(m_pText[length - 1])) --length;
   m_pText[length] = '\0';
 }
 
@@ -270,11 +274,11 @@ CzoString CzoString::Right(int count) const {
 }
 
 int CzoString::setString(const char* text) {
-  if (text == 0) {
+  if (text == nullptr) {
     Empty();
     return 1;
   }
-  return setRange(text, static_cast<unsigned long>(std::strlen(text)));
+  return setRange(text, zl::counted_length(std::strlen(text)));
 }
 
 int CzoString::appendString(const char* text) {
@@ -283,8 +287,11 @@ int CzoString::appendString(const char* text) {
 }
 
 int CzoString::setRange(const char* text, unsigned long count) {
-  char* fresh = new_block(2ull * count + 5);
-  if (fresh == 0) {
+  const unsigned long long size = set_block_size(count);
+  // A text too long for a string fails as a block the heap refuses.
+  char* fresh =
+      count > zl::kMaxTextLength ? nullptr : new_block(size < kMaxBlockSize ? size : kMaxBlockSize);
+  if (fresh == nullptr) {
     Empty();
     return 0;
   }
@@ -297,8 +304,9 @@ int CzoString::setRange(const char* text, unsigned long count) {
 
 int CzoString::appendCounted(unsigned long* length, const char* text, unsigned long count) {
   const unsigned int token = TimerOn("String", "appendString");
-  int ok = 1;
-  if (text) {
+  std::size_t total = *length;
+  int ok = text == nullptr || zl::checked_add(total, count);  // past the longest text: refused
+  if (text && ok) {
     const unsigned long long old_length = *length, needed = old_length + count + 1;
     unsigned long long capacity = 2ull * count + 1;  // an empty string always gets a new block
     if (old_length > 0) capacity = block_of(m_pText)->size - kTextOffset;
@@ -307,8 +315,10 @@ int CzoString::appendCounted(unsigned long* length, const char* text, unsigned l
       m_pText[old_length + count] = '\0';
     } else {
       while (capacity < needed) capacity *= 2;
-      char* fresh = new_block(capacity + 5);
-      ok = fresh != 0;
+      if (grown_block_size(capacity) > kMaxBlockSize)  // still >= needed
+        capacity = kMaxBlockSize - grown_block_size(0);
+      char* fresh = new_block(grown_block_size(capacity));
+      ok = fresh != nullptr;
       if (ok) {
         if (old_length > 0) std::memcpy(fresh, m_pText, old_length);
         std::memcpy(fresh + old_length, text, count);  // before the old block goes

@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "text_limits.h"
 #include "zolista/zostring.h"
 
 namespace zl {
@@ -30,7 +31,7 @@ class StringAppender {
   // What target.appendString(text) does: 1 on success (a null text appends nothing), 0 with
   // the target unchanged when its block cannot be grown.
   int Append(const char* text) {
-    return target_.appendCounted(&length_, text, text ? std::strlen(text) : 0);
+    return target_.appendCounted(&length_, text, text ? counted_length(std::strlen(text)) : 0);
   }
 
   // The target's length as tracked.

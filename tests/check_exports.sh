@@ -7,7 +7,8 @@
 # Each non-comment line of a list is the start of a demangled symbol that must be exported
 # ("CDLList::GetAt(unsigned long)", "vtable for CDLList", "list2_create"). A line that ends
 # in "(" matches any parameter list, for members whose parameter types differ between
-# targets (std::size_t). C functions are matched by their whole name.
+# targets (std::size_t). C functions are matched by their whole name. A line that starts
+# with "!" names text that no exported symbol may contain (for header-only code).
 set -euo pipefail
 mode=$1 library=$2 lists=$3
 case $mode in
@@ -24,6 +25,16 @@ esac
 printf '%s\n' "$symbols" | awk '
   FNR == NR { have[$0] = 1; all[++n] = $0; next }
   /^#/ || /^[[:space:]]*$/ { next }
+  /^!/ {
+    checked++
+    for (i = 1; i <= n; i++)
+      if (index(all[i], substr($0, 2)) > 0) {
+        split(FILENAME, parts, "/")
+        printf "exported but must not be: %s   (%s)\n", all[i], parts[length(parts)]
+        missing++
+      }
+    next
+  }
   {
     checked++
     if ($0 in have) next
@@ -34,6 +45,6 @@ printf '%s\n' "$symbols" | awk '
     missing++
   }
   END {
-    printf "%d symbols checked, %d missing\n", checked, missing
+    printf "%d symbols checked, %d missing or forbidden\n", checked, missing
     exit missing > 0
   }' - "$lists"/*.txt

@@ -408,21 +408,21 @@ TEST(Tree, NullActionOrMatchIsReportedAndVisitsNothing) {
   struct Case {
     const char* what;
     std::function<void()> call;
-    const char* expression;
-    int line;
+    const zl::ReportSite& site;
   } cases[] = {
-      {"LeftInorder", [&] { tree.LeftInorder(nullptr, nullptr); }, "action != 0", 110},
-      {"forEach", [&] { tree.forEach(nullptr, nullptr); }, "action != 0", 110},
-      {"RightInorder", [&] { tree.RightInorder(nullptr, nullptr); }, "action != 0", 116},
-      {"firstThat", [&] { EXPECT_EQ(tree.firstThat(nullptr, nullptr), nullptr); }, "match != 0",
-       127},
-      {"lastThat", [&] { EXPECT_EQ(tree.lastThat(nullptr, nullptr), nullptr); }, "match != 0", 133},
+      {"LeftInorder", [&] { tree.LeftInorder(nullptr, nullptr); }, zl::site::kLeftInorder},
+      {"forEach", [&] { tree.forEach(nullptr, nullptr); }, zl::site::kLeftInorder},
+      {"RightInorder", [&] { tree.RightInorder(nullptr, nullptr); }, zl::site::kRightInorder},
+      {"firstThat", [&] { EXPECT_EQ(tree.firstThat(nullptr, nullptr), nullptr); },
+       zl::site::kTreeFirstThat},
+      {"lastThat", [&] { EXPECT_EQ(tree.lastThat(nullptr, nullptr), nullptr); },
+       zl::site::kTreeLastThat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ztest::CaptureOutput capture;
     c.call();
-    EXPECT_EQ(capture.Stderr(), ztest::Precondition(c.expression, ztest::kBstree, c.line));
+    EXPECT_EQ(capture.Stderr(), ztest::Line(c.site));
     EXPECT_EQ(capture.Stdout(), "");
   }
   EXPECT_EQ(tree.Nodes(), 3u);
@@ -507,7 +507,7 @@ TEST(Tree, PlaceWithoutANodeReportsReleasesTheItemAndChangesNothing) {
       reports += capture.Stderr();
       if (tree.Nodes() == before) {
         refused.push_back(It(k));
-        expected += ztest::Check("pNewnode != 0", ztest::kBstree, 145);
+        expected += ztest::Line(zl::site::kTreeNode);
       }
     }
     EXPECT_EQ(refused.size(), nth <= 4 ? 1u : 0u);
@@ -523,7 +523,7 @@ TEST(Tree, ConstructorWithoutANodeReportsAndLeavesTheItemWithTheCaller) {
     ztest::CaptureOutput capture;
     IntTree tree(It(3), 30);
     bool refused = nth == 1;
-    EXPECT_EQ(capture.Stderr(), refused ? ztest::Check("pNewnode != 0", ztest::kBstree, 145) : "");
+    EXPECT_EQ(capture.Stderr(), refused ? ztest::Line(zl::site::kTreeNode) : "");
     EXPECT_EQ(tree.Nodes(), refused ? 0u : 1u);
     EXPECT_EQ(tree.IsEmpty(), refused ? 1 : 0);
     EXPECT_TRUE(tree.deleted.empty());
@@ -846,7 +846,7 @@ TEST(SlotTree, AddUnderHeapExhaustionAddsAllOrNothingAndLeaksNothing) {
           // value copy, slot copy, record, node: only the node reports
           bool nodeRefused = nth == 4;
           EXPECT_EQ(added, nth > 4 ? 1 : 0);
-          EXPECT_EQ(reports, nodeRefused ? ztest::Check("pNewnode != 0", ztest::kBstree, 145) : "");
+          EXPECT_EQ(reports, nodeRefused ? ztest::Line(zl::site::kTreeNode) : "");
           EXPECT_EQ(tree.Nodes(), added ? 4u : 3u);
           if (added) {
             unsigned long data = 0;

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "../src/node_array.h"
+#include "ring_check.h"
 #include "zolista/dllist.h"
 #include "zolista/heap_hooks.h"
 #include "ztest.h"
 
 namespace {
 
-using ztest::kDllist;
+using ztest::RingOk;
 
 // Items are ints; CompareItem orders them by value. Every hook call is logged, and
 // DeleteItem also notes whether the item was still in the ring when it was called.
@@ -111,41 +112,6 @@ std::vector<unsigned long> DataWords(CDLList& list) {
   std::vector<unsigned long> words;
   for (CListNode* n = list.GetFirst(); n; n = list.GetNext(n)) words.push_back(n->Data());
   return words;
-}
-
-// The ring verifier: both links of every node, the sentinel's fields, the stored length,
-// and the cache pointing at the node of its index.
-::testing::AssertionResult RingOk(TestList& list) {
-  CListNode* head = list.Sentinel();
-  if (head == nullptr) return ::testing::AssertionFailure() << "no sentinel";
-  if (head->Item() != nullptr || head->Data() != 0)
-    return ::testing::AssertionFailure() << "sentinel carries an item or data";
-  unsigned long forward = 0;
-  bool cache_seen = false;
-  for (CListNode* n = head->Next(); n != head; n = n->Next()) {
-    if (n == nullptr) return ::testing::AssertionFailure() << "null next link";
-    if (n->Next() == nullptr || n->Next()->Prev() != n)
-      return ::testing::AssertionFailure() << "next->prev broken after node " << forward;
-    if (list.CachedNode() == n) {
-      if (list.CachedIndex() != forward)
-        return ::testing::AssertionFailure()
-               << "cache names index " << list.CachedIndex() << " for the node at " << forward;
-      cache_seen = true;
-    }
-    if (++forward > list.StoredLength() + 1)
-      return ::testing::AssertionFailure() << "ring longer than the length";
-  }
-  if (head->Next()->Prev() != head) return ::testing::AssertionFailure() << "head links";
-  unsigned long backward = 0;
-  for (CListNode* n = head->Prev(); n != head && backward <= forward; n = n->Prev()) ++backward;
-  if (forward != list.StoredLength() || backward != forward)
-    return ::testing::AssertionFailure() << "length " << list.StoredLength() << ", forward "
-                                         << forward << ", backward " << backward;
-  if (list.CachedNode() == nullptr && list.CachedIndex() != 0)
-    return ::testing::AssertionFailure() << "empty cache with index " << list.CachedIndex();
-  if (list.CachedNode() != nullptr && !cache_seen)
-    return ::testing::AssertionFailure() << "cache not on a node of the list";
-  return ::testing::AssertionSuccess();
 }
 
 // A list of items 0..n-1 (data word 100 + value), with a clean hook log.
@@ -342,28 +308,28 @@ struct ReportCase {
 };
 
 TEST_F(ListTest, BrokenArgumentsReportTheirLineAndChangeNothing) {
-  using ztest::Precondition;
+  using ztest::Line;
+  namespace site = zl::site;
   const std::vector<ReportCase> cases = {
       {"Inspect(null)", [](TestList& l) { EXPECT_EQ(l.Inspect(nullptr), nullptr); },
-       Precondition("node != 0", kDllist, 84)},
-      {"Remove(null)", [](TestList& l) { l.Remove(nullptr); },
-       Precondition("node != 0 && node != m_phead", kDllist, 427)},
+       Line(site::kInspectNode)},
+      {"Remove(null)", [](TestList& l) { l.Remove(nullptr); }, Line(site::kRemoveItemNode)},
       {"Remove(sentinel)", [](TestList& l) { l.Remove(l.Sentinel()); },
-       Precondition("node != 0 && node != m_phead", kDllist, 427)},
+       Line(site::kRemoveItemNode)},
       {"Insert(null, ...)", [this](TestList& l) { l.Insert(nullptr, &v[9], 9); },
-       Precondition("before != 0", kDllist, 405)},
+       Line(site::kLinkBefore)},
       {"LinkBefore(null, ...)", [this](TestList& l) { EXPECT_EQ(l.Link(nullptr, &v[9], 9), 0); },
-       Precondition("before != 0", kDllist, 405)},
+       Line(site::kLinkBefore)},
       {"forThis(null, node)", [](TestList& l) { l.forThis(nullptr, l.GetFirst()); },
-       Precondition("iterFunc != 0", kDllist, 598)},
+       Line(site::kForThisFunction)},
       {"forThis(f, null)", [](TestList& l) { l.forThis(Touch, nullptr); },
-       Precondition("node!= 0", kDllist, 599)},
+       Line(site::kForThisNode)},
       {"forThis(null, null)", [](TestList& l) { l.forThis(nullptr, nullptr); },
-       Precondition("iterFunc != 0", kDllist, 598) + Precondition("node!= 0", kDllist, 599)},
+       Line(site::kForThisFunction) + Line(site::kForThisNode)},
       {"firstThat(null)", [](TestList& l) { EXPECT_EQ(l.firstThat(nullptr, nullptr), nullptr); },
-       Precondition("match != 0", kDllist, 551)},
+       Line(site::kListFirstThat)},
       {"lastThat(null)", [](TestList& l) { EXPECT_EQ(l.lastThat(nullptr, nullptr), nullptr); },
-       Precondition("match != 0", kDllist, 579)},
+       Line(site::kListLastThat)},
   };
   Fill(3);
   for (const ReportCase& c : cases) {
@@ -380,6 +346,30 @@ TEST_F(ListTest, BrokenArgumentsReportTheirLineAndChangeNothing) {
   }
 }
 
+// The table of report sites holds the texts and lines hosts have always seen (the tests above
+// and the other suites read the table): this pins them.
+TEST(ReportSites, KeepTheTextsAndLinesHostsSee) {
+  const std::vector<std::string> expected = {
+      "Check failed: m_phead != 0, file SOURCE\\DLLIST, line 17\n",
+      "Precondition violated: node != 0 && node != m_phead, file SOURCE\\DLLIST, line 427\n",
+      "Precondition violated: before != 0, file SOURCE\\DLLIST, line 405\n",
+      "Check failed: newNode != 0, file SOURCE\\DLLIST, line 406\n",
+      "Precondition violated: node != 0, file SOURCE\\DLLIST, line 84\n",
+      "Precondition violated: iterFunc != 0, file SOURCE\\DLLIST, line 598\n",
+      "Precondition violated: node!= 0, file SOURCE\\DLLIST, line 599\n",
+      "Precondition violated: match != 0, file SOURCE\\DLLIST, line 551\n",
+      "Precondition violated: match != 0, file SOURCE\\DLLIST, line 579\n",
+      "Check failed: pNewnode != 0, file SOURCE\\BStree, line 145\n",
+      "Precondition violated: action != 0, file SOURCE\\BStree, line 110\n",
+      "Precondition violated: action != 0, file SOURCE\\BStree, line 116\n",
+      "Precondition violated: match != 0, file SOURCE\\BStree, line 127\n",
+      "Precondition violated: match != 0, file SOURCE\\BStree, line 133\n",
+  };
+  std::vector<std::string> lines;
+  for (const zl::ReportSite* site : zl::site::kAll) lines.push_back(ztest::Line(*site));
+  EXPECT_EQ(lines, expected);
+}
+
 TEST_F(ListTest, NullBeforeWithAnExhaustedHeapGivesBothReportsInOrder) {
   Fill(2);
   ztest::CaptureOutput capture;
@@ -388,8 +378,8 @@ TEST_F(ListTest, NullBeforeWithAnExhaustedHeapGivesBothReportsInOrder) {
     list.Insert(nullptr, &v[5], 0);
     EXPECT_EQ(fail.Failures(), 1u);
   }
-  EXPECT_EQ(capture.Stderr(), ztest::Precondition("before != 0", kDllist, 405) +
-                                  ztest::Check("newNode != 0", kDllist, 406));
+  EXPECT_EQ(capture.Stderr(),
+            ztest::Line(zl::site::kLinkBefore) + ztest::Line(zl::site::kLinkNode));
   EXPECT_EQ(All(), (std::vector<int>{0, 1}));
   EXPECT_TRUE(RingOk(list));
 }
@@ -399,7 +389,8 @@ TEST(ListSentinel, ListWithoutSentinelReportsOnceThenStaysEmptyAndSafe) {
   ztest::CaptureOutput capture;
   int a = 1;
   {
-    ztest::FailAllocation fail(1);
+    // Sticky: the heap stays exhausted, so no insertion can make the sentinel either.
+    ztest::FailAllocation fail(1, true);
     TestList broken;
     EXPECT_EQ(fail.Failures(), 1u);
     EXPECT_EQ(broken.Sentinel(), nullptr);
@@ -420,7 +411,7 @@ TEST(ListSentinel, ListWithoutSentinelReportsOnceThenStaysEmptyAndSafe) {
     EXPECT_EQ(broken.lastThat(MatchAny, nullptr), nullptr);
     EXPECT_TRUE(broken.log.empty());
   }
-  EXPECT_EQ(capture.Stderr(), ztest::Check("m_phead != 0", kDllist, 17));
+  EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kListSentinel));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -452,6 +443,53 @@ const std::vector<InsertionPath>& InsertionPaths() {
   return paths;
 }
 
+// A list whose sentinel was refused at construction, with the heap recovered at once: the
+// one check report, reading operations that leave it without a sentinel, then each path
+// that inserts into an empty list makes the sentinel. A refusal at that moment answers the
+// path's failure answer, reports nothing, leaves the list empty, and the next try works.
+TEST(ListSentinel, ListMadeUnderOneRefusedAllocationMakesItsSentinelWhenFirstNeeded) {
+  const std::vector<std::string> into_empty = {"Append", "Prepend", "AddSorted", "AppendList",
+                                               "AppendSortList"};
+  for (const InsertionPath& path : InsertionPaths()) {
+    if (std::find(into_empty.begin(), into_empty.end(), path.name) == into_empty.end()) continue;
+    SCOPED_TRACE(path.name);
+    ztest::HeapScope scope;
+    ztest::CaptureOutput capture;
+    int item = 4;
+    TestList other;
+    other.Append(&item, 1);
+    std::optional<TestList> list;
+    {
+      ztest::FailAllocation fail(1);
+      list.emplace();
+      EXPECT_EQ(fail.Failures(), 1u);
+    }
+    const unsigned long allocations = zolista_heap_allocations();
+    EXPECT_EQ(list->GetAt(0), nullptr);
+    EXPECT_EQ(list->Find(&item), nullptr);
+    EXPECT_EQ(list->InsertAt(0, &item, 1), 0);
+    list->Reverse();
+    list->RemoveAll();
+    EXPECT_EQ(zolista_heap_allocations(), allocations);
+    EXPECT_EQ(list->Sentinel(), nullptr);
+    {
+      ztest::FailAllocation fail(1);
+      EXPECT_EQ(path.insert(*list, other, &item), path.refused);
+      EXPECT_EQ(fail.Failures(), 1u);
+    }
+    EXPECT_EQ(list->Sentinel(), nullptr);
+    EXPECT_EQ(list->GetLength(), 0u);
+    path.insert(*list, other, &item);
+    EXPECT_TRUE(RingOk(*list));
+    EXPECT_EQ(Values(*list), (std::vector<int>{4}));
+    EXPECT_EQ(DataWords(*list), (std::vector<unsigned long>{1}));
+    list->Append(&item, 2);
+    EXPECT_EQ(list->GetLength(), 2u);
+    list.reset();
+    EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kListSentinel));
+  }
+}
+
 TEST_F(ListTest, FailedNodeAllocationReportsAndLeavesTheListAsItWas) {
   Fill(3);
   int extra = 7;
@@ -465,7 +503,7 @@ TEST_F(ListTest, FailedNodeAllocationReportsAndLeavesTheListAsItWas) {
       EXPECT_EQ(path.insert(list, other, &extra), path.refused);
       EXPECT_EQ(fail.Failures(), 1u);
     }
-    EXPECT_EQ(capture.Stderr(), ztest::Check("newNode != 0", kDllist, 406));
+    EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kLinkNode));
     EXPECT_EQ(All(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(DataWords(list), (std::vector<unsigned long>{100, 101, 102}));
     EXPECT_TRUE(RingOk(list));

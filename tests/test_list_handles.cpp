@@ -571,12 +571,16 @@ TEST(ListHandles, HeapExhaustionAnswersFailureAndLeavesListsAsTheyWere) {
       {"self", [](void* l) { return list2_append_lists(l, l); }, {"a", "b", "c", "a", "b", "c"}},
   };
   for (const Case& c : cases) {
-    ztest::SweepAllocationFailures([&](unsigned long) {
-      List list(list2_from_list("a\nb\nc"));
-      if (!list) return;
-      int done = c.step(list.get());
-      EXPECT_EQ(Items(list.get()), done ? c.after : abc) << c.name;
-    });
+    SCOPED_TRACE(c.name);
+    const Texts healthy = ztest::SweepOperation<List>(
+        [](List& list) {
+          for (const char* text : {"a", "b", "c"}) list2_append_to_end(list.get(), text, 0);
+        },
+        [&](List& list) { return c.step(list.get()); },
+        [](List& list) { return Items(list.get()); },
+        [](List&) {},  // the snapshot is all a handle shows
+        ztest::Unchanged());
+    EXPECT_EQ(healthy, c.after);
   }
 }
 

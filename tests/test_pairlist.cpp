@@ -7,13 +7,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "ring_check.h"
 #include "zolista/pairlist.h"
 #include "zolista/strlist.h"
 #include "ztest.h"
 
 namespace {
-
-using ztest::kDllist;
 
 // Infos and values are ints on the library heap (so HeapScope sees a leaked or doubly
 // released one); null stands for "no int". Every hook call is logged.
@@ -72,8 +71,9 @@ class RecordingPairList : public CPairList {
   bool empty_;
 };
 
-// "info=value/data" for every pair, first to last.
+// "info=value/data" for every pair, first to last, of a list whose ring is checked whole.
 std::vector<std::string> Pairs(CDLList& list) {
+  EXPECT_TRUE(ztest::RingOk(list, ztest::Sentinel::kMayBeMissing));
   std::vector<std::string> pairs;
   for (CListNode* n = list.GetFirst(); n; n = list.GetNext(n)) {
     auto* pair = static_cast<CPairNode*>(n->Item());
@@ -322,7 +322,7 @@ TEST_F(PairListTest, InsertWithoutMemoryAddsNothingAndTakesNothing) {
           list.Prepend(&info, &value, 0);
         EXPECT_EQ(fail.Failures(), 1u);
       }
-      std::string expected = nth == 2 ? ztest::Check("newNode != 0", kDllist, 406) : "";
+      std::string expected = nth == 2 ? ztest::Line(zl::site::kLinkNode) : "";
       EXPECT_EQ(capture.Stderr(), expected);
       EXPECT_EQ(Pairs(list), (Strings{"1=10/100"}));
       EXPECT_TRUE(list.log.empty()) << "the caller's info and value are not released";
@@ -467,7 +467,7 @@ TEST_F(StrPairListTest, InsertBeforeNoNodeReportsAndKeepsNoCopy) {
   char info[] = "i", value[] = "v";
   ztest::CaptureOutput capture;
   list.Insert(nullptr, info, value, 0);
-  EXPECT_EQ(capture.Stderr(), ztest::Precondition("before != 0", kDllist, 405));
+  EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kLinkBefore));
   EXPECT_EQ(list.GetLength(), 0u);
 }
 
@@ -736,7 +736,7 @@ TEST(StrPairListHeapExhaustion, AssignmentOfAnEmptyListWithoutMemoryKeepsTheTarg
       ztest::FailAllocation fail(1);
       list = empty;
     }
-    EXPECT_EQ(capture.Stderr(), ztest::Check("m_phead != 0", kDllist, 17));
+    EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kListSentinel));
   }
   EXPECT_EQ(StrPairs(list), (Strings{"alpha=beta/0"}));
   list.Append(i, v, 2);

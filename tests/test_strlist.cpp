@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostutil.h"
+#include "ring_check.h"
 #include "zolista/strlist.h"
 #include "zolista/zostring.h"
 #include "ztest.h"
@@ -17,7 +18,9 @@ namespace {
 
 using Items = std::vector<std::string>;
 
+// The items, first to last, of a list whose ring is checked whole.
 Items ItemsOf(CStrList& list) {
+  EXPECT_TRUE(ztest::RingOk(list, ztest::Sentinel::kMayBeMissing));
   Items items;
   for (CListNode* n = list.GetFirst(); n != 0; n = list.GetNext(n))
     items.push_back(static_cast<const char*>(n->Item()));
@@ -251,7 +254,7 @@ TEST(StrList, InsertBeforeNullIsReportedAndAddsNothing) {
   ProbeList list(true);
   ztest::CaptureOutput capture;
   list.Insert(nullptr, const_cast<char*>("x"), 0);
-  EXPECT_EQ(capture.Stderr(), ztest::Precondition("before != 0", ztest::kDllist, 405));
+  EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kLinkBefore));
   EXPECT_EQ(list.GetLength(), 0u);
   EXPECT_EQ(list.Keys(), 0u);
 }
@@ -287,7 +290,7 @@ TEST(SortedList, RemovingNullOrTheSentinelIsReportedAndChangesNothing) {
   ztest::CaptureOutput capture;
   list.Remove(nullptr);
   list.Remove(list.GetLast());
-  const std::string line = ztest::Precondition("node != 0 && node != m_phead", ztest::kDllist, 427);
+  const std::string line = ztest::Line(zl::site::kRemoveItemNode);
   EXPECT_EQ(capture.Stderr(), line + line);
   EXPECT_EQ(ItemsOf(list), (Items{"1", "2"}));
   EXPECT_EQ(list.IsMember("2"), 1);
@@ -630,6 +633,16 @@ TEST(TextList, TrimRightReplacesOnlyItemsThatChangeOrAreEmpty) {
   EXPECT_EQ(list.KeyCount(""), 2u);
 }
 
+// The white space of the C locale comes off, and only it: no byte from 0x80 up, whatever
+// the host's locale would call it, and not the other control bytes.
+TEST(TextList, TrimRightRemovesTheCLocalesWhiteSpaceOnly) {
+  ztest::HeapScope heap;
+  CStrList list;
+  Fill(list, {"a \t\n\v\f\r", "b\xA0", "c\x85", "d\x1F", "e\b", "\v\f"});
+  list.TrimRight();
+  EXPECT_EQ(ItemsOf(list), (Items{"a", "b\xA0", "c\x85", "d\x1F", "e\b", ""}));
+}
+
 // ---------------------------------------------------------------------------------------
 // The numerically sorted string list
 
@@ -865,24 +878,23 @@ TEST(TextListHeap, StringJoinAnswersZeroAndLeavesTheTextUnset) {
 
 // The list is filled before the failure is armed, so each run fails inside TrimRight only.
 TEST(TextListHeap, TrimRightStopsWithEveryItemWholeOrTrimmed) {
-  for (unsigned long nth = 1;; ++nth) {
-    ztest::HeapScope heap;
-    ProbeList list(true);
-    Fill(list, {"a ", "b", "c  "});
-    bool refused;
-    {
-      ztest::FailAllocation fail(nth);
-      list.TrimRight();
-      refused = fail.Failures() > 0;
-    }
-    Items items = ItemsOf(list);
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_TRUE(items[0] == "a" || items[0] == "a ");
-    EXPECT_EQ(items[1], "b");
-    EXPECT_TRUE(items[2] == "c" || (items[2] == "c  " && refused));
-    for (const std::string& item : items) EXPECT_EQ(list.KeyCount(item.c_str()), 1u);
-    if (!refused) break;
-  }
+  struct Subject {
+    ProbeList list{true};
+  };
+  ztest::SweepOperation<Subject>(
+      [](Subject& s) {
+        Fill(s.list, {"a ", "b", "c  "});
+      },
+      [](Subject& s) { s.list.TrimRight(); }, [](Subject& s) { return ItemsOf(s.list); },
+      [](Subject& s) {
+        Items items = ItemsOf(s.list);
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_TRUE(items[0] == "a" || items[0] == "a ");
+        EXPECT_EQ(items[1], "b");
+        EXPECT_TRUE(items[2] == "c" || items[2] == "c  ");
+        for (const std::string& item : items) EXPECT_EQ(s.list.KeyCount(item.c_str()), 1u);
+      },
+      ztest::AnyState());
 }
 
 // Membership answers from the index alone, so it must name exactly the numbers left.

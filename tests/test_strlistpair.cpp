@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hostutil.h"
+#include "ring_check.h"
 #include "ztest.h"
 
 namespace {
@@ -89,6 +90,7 @@ PairList Pairs(CzoStrListPair& c) {
 // every text in `absent` (texts that were used but are no longer slots) has no entry. With
 // `allIndexed`, every slot text has an entry and it names the highest position of that text.
 void ExpectConsistent(CzoStrListPair& c, const Texts& absent = {}, bool allIndexed = true) {
+  EXPECT_TRUE(ztest::RingsOk(c));
   const int n = static_cast<int>(c.GetLength());
   EXPECT_EQ(c.GetValueAt(n), nullptr) << "value list longer than slot list";
   if (n > 0) {

@@ -1,4 +1,5 @@
-/* heap_hooks.h - fault injection and accounting on the library heap, for tests.
+/** @file
+ * heap_hooks.h - fault injection and accounting on the library heap, for tests.
  *
  * Present only in builds configured with ZOLISTA_HEAP_HOOKS (the test presets). Every
  * allocation of the library passes one choke point; these functions make chosen allocations
@@ -15,20 +16,20 @@
 extern "C" {
 #endif
 
-/* Arms the heap: the nth allocation from now fails (1 = the next one), and with `sticky`
+/** Arms the heap: the nth allocation from now fails (1 = the next one), and with `sticky`
  * non-zero every allocation after it fails as well. nth 0 disarms. */
 ZOLISTA_EXPORT void zolista_heap_fail(unsigned long nth, int sticky);
 
-/* Allocations refused by the armed heap since the last zolista_heap_fail call. */
+/** Allocations refused by the armed heap since the last zolista_heap_fail call. */
 ZOLISTA_EXPORT unsigned long zolista_heap_failures(void);
 
-/* Allocations attempted since the module was loaded. */
+/** Allocations attempted since the module was loaded. */
 ZOLISTA_EXPORT unsigned long zolista_heap_allocations(void);
 
-/* Blocks taken from the library heap and not yet given back. */
+/** Blocks taken from the library heap and not yet given back. */
 ZOLISTA_EXPORT long zolista_heap_live_blocks(void);
 
-/* Node steps taken by the positional walks of every list (GetAt, through GetForward and
+/** Node steps taken by the positional walks of every list (GetAt, through GetForward and
  * GetBackward) since the module was loaded. */
 ZOLISTA_EXPORT unsigned long zolista_list_steps(void);
 

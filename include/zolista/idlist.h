@@ -1,38 +1,39 @@
-// idlist.h - CIdList, an ordered set of unique 32-bit identifiers, each with a data word,
-// behind an interface shaped like that of the doubly linked list.
-//
-// What it holds. An ordered map from identifier to a CListNode on the library heap. The
-// node's item holds the identifier itself (the 32-bit value stored in the pointer), its data
-// word the entry's data word; its links stay null. Identifiers are unique and always in
-// ascending unsigned order (4294967295 sorts last). The index of an entry is its rank in
-// that order, counted from 0.
-//
-// Width. Identifiers are 32 bits on every target. Where an identifier is passed as an
-// `unsigned long` (64 bits on linux-x64), only its low 32 bits are used, so 0x100000005 and 5
-// name the same entry. Data words keep the full width of `unsigned long`.
-//
-// Ownership. The list owns every node. A node pointer handed out by GetAt, Find, GetFirst or
-// GetNext may be read (Item, Data, Inspect) until its entry is removed; the list never moves
-// an entry to another node.
-//
-// Last-access position. An iterator and its index (all ones when there is none) remember
-// where the last positional access ended. GetAt, SetAt and RemoveAt walk forward from it,
-// or from the first entry when the wanted index lies behind it, so a rising run of GetAt
-// calls, or GetFirst followed by GetNext calls, costs one step per call. Every operation
-// that adds or removes an entry leaves no last-access position: a GetNext walk restarts with
-// GetFirst or GetAt after an addition.
-//
-// Cost. Append, Find, IsMember, GetData, SetData and Remove are logarithmic. GetAt, SetAt
-// and RemoveAt cost the distance walked from the last-access position (or from the first
-// entry). GetIndex and FindPos walk from the first entry: linear in the index found.
-//
-// Failure. Nothing throws out of the list. When the heap cannot supply a node or a map
-// entry, Append enters nothing and leaves the list as it was. The operations that go on
-// after such a failure say below what they leave.
-//
-// Copying. The copy constructor and the assignment make deep copies with nodes of their own.
-// The class has virtual operations but no virtual destructor (hosts rely on the layout of
-// its table of virtual operations): do not delete a derived list through a CIdList pointer.
+/// @file
+/// idlist.h - CIdList, an ordered set of unique 32-bit identifiers, each with a data word,
+/// behind an interface shaped like that of the doubly linked list.
+///
+/// What it holds. An ordered map from identifier to a CListNode on the library heap. The
+/// node's item holds the identifier itself (the 32-bit value stored in the pointer), its data
+/// word the entry's data word; its links stay null. Identifiers are unique and always in
+/// ascending unsigned order (4294967295 sorts last). The index of an entry is its rank in
+/// that order, counted from 0.
+///
+/// Width. Identifiers are 32 bits on every target. Where an identifier is passed as an
+/// `unsigned long` (64 bits on linux-x64), only its low 32 bits are used, so 0x100000005 and 5
+/// name the same entry. Data words keep the full width of `unsigned long`.
+///
+/// Ownership. The list owns every node. A node pointer handed out by GetAt, Find, GetFirst or
+/// GetNext may be read (Item, Data, Inspect) until its entry is removed; the list never moves
+/// an entry to another node.
+///
+/// Last-access position. An iterator and its index (all ones when there is none) remember
+/// where the last positional access ended. GetAt, SetAt and RemoveAt walk forward from it,
+/// or from the first entry when the wanted index lies behind it, so a rising run of GetAt
+/// calls, or GetFirst followed by GetNext calls, costs one step per call. Every operation
+/// that adds or removes an entry leaves no last-access position: a GetNext walk restarts with
+/// GetFirst or GetAt after an addition.
+///
+/// Cost. Append, Find, IsMember, GetData, SetData and Remove are logarithmic. GetAt, SetAt
+/// and RemoveAt cost the distance walked from the last-access position (or from the first
+/// entry). GetIndex and FindPos walk from the first entry: linear in the index found.
+///
+/// Failure. Nothing throws out of the list. When the heap cannot supply a node or a map
+/// entry, Append enters nothing and leaves the list as it was. The operations that go on
+/// after such a failure say below what they leave.
+///
+/// Copying. The copy constructor and the assignment make deep copies with nodes of their own.
+/// The class has virtual operations but no virtual destructor (hosts rely on the layout of
+/// its table of virtual operations): do not delete a derived list through a CIdList pointer.
 #ifndef ZOLISTA_IDLIST_H
 #define ZOLISTA_IDLIST_H
 
@@ -45,98 +46,105 @@
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
 
+/// An ordered set of unique 32-bit identifiers with data words; see the top of this file.
 class ZOLISTA_EXPORT CIdList : public CDLLMemory {
  public:
-  // Called by forEach with the identifier (stored in the pointer) and the caller's context.
+  /// Called by forEach with the identifier (stored in the pointer) and the caller's context.
   typedef void (*Action)(const void* id, void* context);
 
   CIdList();
-  // Appends every entry of `other` in ascending order. On heap exhaustion the copy holds
-  // every entry of `other` that could be entered.
+  /// Appends every entry of `other` in ascending order. On heap exhaustion the copy holds
+  /// every entry of `other` that could be entered.
   CIdList(const CIdList& other);
-  // RemoveAll, then Append (through the virtual table) of every entry of `other` in
-  // ascending order; no last-access position. Assigning a list to itself changes nothing.
-  // On heap exhaustion this list holds the entries of `other` that could be entered.
+  /// RemoveAll, then Append (through the virtual table) of every entry of `other` in
+  /// ascending order; no last-access position. Assigning a list to itself changes nothing.
+  /// On heap exhaustion this list holds the entries of `other` that could be entered.
   CIdList& operator=(const CIdList& other);
-  // RemoveAll. Not virtual.
+  /// RemoveAll. Not virtual.
   ~CIdList();
 
-  // Releases the entry whose identifier `node` holds, if present; nothing for a null node
-  // or an absent identifier. Clears the last-access position when it removes. Logarithmic.
+  /// Releases the entry whose identifier `node` holds, if present; nothing for a null node
+  /// or an absent identifier. Clears the last-access position when it removes. Logarithmic.
   virtual void Remove(CListNode* node);
-  // Append(id, data) through the virtual table; `before` is ignored.
+  /// Append(id, data) through the virtual table; `before` is ignored.
   virtual void Insert(CListNode* before, unsigned long id, unsigned long data);
-  // Present id: overwrites its data word. Absent id: enters a new node at its place by
-  // identifier, or nothing when the heap is exhausted. Either way clears the last-access
-  // position. Logarithmic.
+  /// Present id: overwrites its data word. Absent id: enters a new node at its place by
+  /// identifier, or nothing when the heap is exhausted. Either way clears the last-access
+  /// position. Logarithmic.
   virtual void Append(unsigned long id, unsigned long data);
-  // For each entry of `other` in ascending order: with `flag` non-zero and the identifier
-  // already here, overwrites this list's data word directly (no Append, last-access position
-  // untouched); otherwise Append through the virtual table, every entry reaching it even when
-  // an earlier one could not be entered for want of heap. `other` may be this list (only
-  // data words change).
+  /// For each entry of `other` in ascending order: with `flag` non-zero and the identifier
+  /// already here, overwrites this list's data word directly (no Append, last-access position
+  /// untouched); otherwise Append through the virtual table, every entry reaching it even when
+  /// an earlier one could not be entered for want of heap. `other` may be this list (only
+  /// data words change).
   virtual void AppendList(CIdList& other, int flag);
-  // AppendList(other, 0) through the virtual table.
+  /// AppendList(other, 0) through the virtual table.
   virtual void AppendSortList(CIdList& other);
-  // Append through the virtual table, then answers the number of entries (not the index of
-  // the entry); -1 when the identifier is absent afterwards: the heap could not supply it,
-  // or an override of Append did not enter it.
+  /// Append through the virtual table, then answers the number of entries (not the index of
+  /// the entry); -1 when the identifier is absent afterwards: the heap could not supply it,
+  /// or an override of Append did not enter it.
   virtual long AddSorted(unsigned long id, unsigned long data);
-  // Below the length: moves the last-access position to `index`, stores the identifier and
-  // data word through the non-null pointers and answers the node. Otherwise stores 0 through
-  // the non-null pointers and answers null.
+  /// Below the length: moves the last-access position to `index`, stores the identifier and
+  /// data word through the non-null pointers and answers the node. Otherwise stores 0 through
+  /// the non-null pointers and answers null.
   virtual CListNode* GetAt(unsigned long index, unsigned long* id, unsigned long* data);
-  // 0 when `index` is not below the length. Otherwise moves the last-access position there,
-  // releases that entry, clears the position and answers 1.
+  /// 0 when `index` is not below the length. Otherwise moves the last-access position there,
+  /// releases that entry, clears the position and answers 1.
   virtual int RemoveAt(unsigned long index);
-  // 1 if `id` is present, else 0. Logarithmic; last-access position untouched.
+  /// 1 if `id` is present, else 0. Logarithmic; last-access position untouched.
   virtual int IsMember(unsigned long id);
 
-  // index == length: Append (virtual), 1. index > length: 0. Otherwise moves the last-access
-  // position to `index`; if that entry holds `id`, overwrites its data word and the position
-  // stays; else `id` is entered (virtual Append, at its own place by identifier, or only its
-  // data word changed when present elsewhere), the entry at `index` is released and the
-  // position cleared. Answers 1, or 0 with the list as it was when `id` is absent after the
-  // Append (for want of heap, or an override that did not enter it): the new entry is made
-  // before the old one is released, so a failure loses nothing.
+  /// index == length: Append (virtual), 1. index > length: 0. Otherwise moves the last-access
+  /// position to `index`; if that entry holds `id`, overwrites its data word and the position
+  /// stays; else `id` is entered (virtual Append, at its own place by identifier, or only its
+  /// data word changed when present elsewhere), the entry at `index` is released and the
+  /// position cleared. Answers 1, or 0 with the list as it was when `id` is absent after the
+  /// Append (for want of heap, or an override that did not enter it): the new entry is made
+  /// before the old one is released, so a failure loses nothing.
   int SetAt(unsigned long index, unsigned long id, unsigned long data);
-  // Releases every node and empties the map; no last-access position. Linear.
+  /// Releases every node and empties the map; no last-access position. Linear.
   void RemoveAll();
 
-  // Sets the last-access position to index 0 and answers the first node, or null when the
-  // list is empty.
+  /// Sets the last-access position to index 0 and answers the first node, or null when the
+  /// list is empty.
   CListNode* GetFirst();
-  // `node` is ignored. With no last-access position, or one at the end: null, no change.
-  // Otherwise advances the position by one and answers that node, or null at the end.
+  /// `node` is ignored. With no last-access position, or one at the end: null, no change.
+  /// Otherwise advances the position by one and answers that node, or null at the end.
   CListNode* GetNext(CListNode* node);
 
-  // The node of `id`, or null. Logarithmic; last-access position untouched (as for every
-  // lookup below).
+  /// The node of `id`, or null. Logarithmic; last-access position untouched (as for every
+  /// lookup below).
   CListNode* Find(unsigned long id);
-  // 1 and the data word in `data` when `id` is present; else 0 and `data` set to 0.
+  /// 1 and the data word in `data` when `id` is present; else 0 and `data` set to 0.
   int GetData(unsigned long id, unsigned long& data);
-  // 1 after overwriting the data word of `id` with `data`; 0 when absent (no change).
+  /// 1 after overwriting the data word of `id` with `data`; 0 when absent (no change).
   int SetData(unsigned long id, unsigned long& data);
-  // Walks from the first entry: 1 and the index of `id` in `index`, or 0 and `index` set
-  // to 0. Linear in the index found.
+  /// Walks from the first entry: 1 and the index of `id` in `index`, or 0 and `index` set
+  /// to 0. Linear in the index found.
   int GetIndex(unsigned long id, unsigned long& index);
-  // The index of `id` found by the same walk, or -1.
+  /// The index of `id` found by the same walk, or -1.
   long FindPos(unsigned long id);
 
-  // The identifier held by `node`; 0 for a null node.
+  /// The identifier held by `node`; 0 for a null node.
   unsigned long Inspect(CListNode* node) const;
-  // 1 when there are no entries, else 0.
+  /// 1 when there are no entries, else 0.
   int IsEmpty() const;
-  // The number of entries. Constant time.
+  /// The number of entries. Constant time.
   unsigned long GetLength();
-  // Nothing for a null action; otherwise action(identifier, context) for every entry in
-  // ascending order, the identifier passed as the pointer value itself.
+  /// Nothing for a null action; otherwise action(identifier, context) for every entry in
+  /// ascending order, the identifier passed as the pointer value itself.
   void forEach(Action action, CIdList* context) const;
 
- private:
+  /// Identifier -> its node, in ascending identifier order.
   typedef std::map<std::uint32_t, CListNode*, std::less<std::uint32_t>,
                    zolista::HeapAllocator<std::pair<const std::uint32_t, CListNode*>>>
       EntryMap;
+  /// The entries themselves, to be read (zolista/ranges.h walks them): a walk of its own that
+  /// leaves the last-access position alone. An iterator of it stays valid until its entry is
+  /// removed.
+  const EntryMap& Entries() const;
+
+ private:
   static constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 
   // Moves the last-access position to `index` (below the length): from where it stands, or

@@ -1,29 +1,30 @@
-// strlist.h - the string lists: CStrList, the list of owned strings, and
-// CSortedIntegerStrList, the string list kept in the numeric order of its strings.
-//
-// CStrList is a CDLList whose items are zero-terminated byte strings that the list owns: every
-// insertion path reaches the virtual Insert, which copies the caller's text into a block of
-// strlen + 1 bytes on the library heap (CopyItem); every removal releases the block through
-// DeleteItem. Strings handed out (GetTextAt, Inspect, a node's Item()) stay the list's own and
-// are valid until their item leaves the list. Items compare ignoring the case of A to Z (folded
-// to lower case, so '_' sorts before every letter); splitting at delimiters matches bytes
-// exactly.
-//
-// Quick lookup. While m_bQuickLookup is set, m_lookupSet holds every item's key (its text,
-// compared ignoring case) with the number of items of that key; a key leaves the set when the
-// last item of that key leaves the list, and switching quick lookup on enters the items already
-// present. IsMember(const char*) therefore answers alike with and without the set: with it in
-// O(log n), without it by an O(n) walk. Each insertion and removal costs one set operation more.
-//
-// Failure. Nothing throws and nothing is reported. An insertion whose string block, set entry
-// or node cannot be had adds nothing and leaks nothing (the list does not grow; callers can
-// tell by GetLength). Operations made of many insertions (copying, assignment, AddTextList,
-// TrimRight) stop at the first that fails; what they leave is said at each. A null item is
-// refused by every insertion path (nothing added, nothing reported), and compares below every
-// string, so searches for it find nothing.
-//
-// Copy constructor and copy assignment are offered (deep copies). One thread at a time:
-// reading operations write the last-access cache.
+/// @file
+/// strlist.h - the string lists: CStrList, the list of owned strings, and
+/// CSortedIntegerStrList, the string list kept in the numeric order of its strings.
+///
+/// CStrList is a CDLList whose items are zero-terminated byte strings that the list owns: every
+/// insertion path reaches the virtual Insert, which copies the caller's text into a block of
+/// strlen + 1 bytes on the library heap (CopyItem); every removal releases the block through
+/// DeleteItem. Strings handed out (GetTextAt, Inspect, a node's Item()) stay the list's own and
+/// are valid until their item leaves the list. Items compare ignoring the case of A to Z (folded
+/// to lower case, so '_' sorts before every letter); splitting at delimiters matches bytes
+/// exactly.
+///
+/// Quick lookup. While m_bQuickLookup is set, m_lookupSet holds every item's key (its text,
+/// compared ignoring case) with the number of items of that key; a key leaves the set when the
+/// last item of that key leaves the list, and switching quick lookup on enters the items already
+/// present. IsMember(const char*) therefore answers alike with and without the set: with it in
+/// O(log n), without it by an O(n) walk. Each insertion and removal costs one set operation more.
+///
+/// Failure. Nothing throws and nothing is reported. An insertion whose string block, set entry
+/// or node cannot be had adds nothing and leaks nothing (the list does not grow; callers can
+/// tell by GetLength). Operations made of many insertions (copying, assignment, AddTextList,
+/// TrimRight) stop at the first that fails; what they leave is said at each. A null item is
+/// refused by every insertion path (nothing added, nothing reported), and compares below every
+/// string, so searches for it find nothing.
+///
+/// Copy constructor and copy assignment are offered (deep copies). One thread at a time:
+/// reading operations write the last-access cache.
 #ifndef ZOLISTA_STRLIST_H
 #define ZOLISTA_STRLIST_H
 
@@ -39,130 +40,144 @@ class CzoString;
 
 namespace zolista {
 
-// The order of the quick-lookup set: a before b when their case-folded bytes compare below.
-// Transparent, so the set is searched with a plain text without making a key.
+/// The order of the quick-lookup set: a before b when their case-folded bytes compare below.
+/// Transparent, so the set is searched with a plain text without making a key.
 struct ZOLISTA_EXPORT CaseLess {
+  /// Marks the order transparent: the set's lookups accept a plain text.
   using is_transparent = void;
+  /// True when key a sorts before key b ignoring case.
   bool operator()(const HeapString& a, const HeapString& b) const;
+  /// True when text a sorts before key b ignoring case.
   bool operator()(const char* a, const HeapString& b) const;
+  /// True when key a sorts before text b ignoring case.
   bool operator()(const HeapString& a, const char* b) const;
 };
 
-// Key of the quick-lookup set -> number of items of that key in the list.
+/// Key of the quick-lookup set -> number of items of that key in the list.
 using LookupSet = std::map<HeapString, unsigned long, CaseLess,
                            HeapAllocator<std::pair<const HeapString, unsigned long>>>;
 
 }  // namespace zolista
 
+/// The list of owned strings; see the top of this file.
 class ZOLISTA_EXPORT CStrList : public CDLList {
  public:
-  // Empty list, quick lookup off.
+  /// Empty list, quick lookup off.
   CStrList();
-  // Empty list, quick lookup as given.
+  /// Empty list, quick lookup as given.
   CStrList(bool quickLookup);
-  // Deep copy: quick lookup as in `other`, then each item of `other` in order appended with
-  // its data word through Append. If the heap runs out, the copy holds the items copied so far
-  // (a prefix of `other`); Copy() tells the caller by answering null.
+  /// Deep copy: quick lookup as in `other`, then each item of `other` in order appended with
+  /// its data word through Append. If the heap runs out, the copy holds the items copied so far
+  /// (a prefix of `other`); Copy() tells the caller by answering null.
   CStrList(CStrList& other);
-  // RemoveAll (every item through DeleteItem), then the set goes.
+  /// RemoveAll (every item through DeleteItem), then the set goes.
   virtual ~CStrList();
-  // Nothing when `other` is this list. Otherwise RemoveAll, then each item of `other` appended
-  // with its data word through the virtual Append; the flag of this list is kept. If the heap
-  // runs out, this list holds the items appended so far (a prefix of `other`).
+  /// Nothing when `other` is this list. Otherwise RemoveAll, then each item of `other` appended
+  /// with its data word through the virtual Append; the flag of this list is kept. If the heap
+  /// runs out, this list holds the items appended so far (a prefix of `other`).
   const CStrList& operator=(CStrList& other);
 
-  // A copy of the string on the library heap (strlen + 1 bytes); with quick lookup on, its key
-  // is counted in the set. Null, with nothing kept, for a null item and when the block or the
-  // set entry cannot be had.
+  /// A copy of the string on the library heap (strlen + 1 bytes); with quick lookup on, its key
+  /// is counted in the set. Null, with nothing kept, for a null item and when the block or the
+  /// set entry cannot be had.
   void* CopyItem(const void* item) override;
-  // With quick lookup on, the count of the string's key falls by one (the key goes at 0);
-  // then the block is released.
+  /// With quick lookup on, the count of the string's key falls by one (the key goes at 0);
+  /// then the block is released.
   void DeleteItem(void* item) override;
-  // zl::stricmp(a, b): negative, 0 or positive; a null item before every string.
+  /// Byte order after folding A to Z to lower case: negative, 0 or positive; a null item
+  /// before every string.
   int CompareItem(const void* a, const void* b) override;
-  // CopyItem(item), then the base linking before `before`; when the linking fails the copy is
-  // released through DeleteItem and nothing is added. Constant (plus one set operation).
+  /// CopyItem(item), then the base linking before `before`; when the linking fails the copy is
+  /// released through DeleteItem and nothing is added. Constant (plus one set operation).
   void Insert(CListNode* before, void* item, unsigned long data) override;
 
   using CDLList::Append;
   using CDLList::IsMember;
-  // The base Append(text, data), which leads to Insert above.
+  /// The base Append(text, data), which leads to Insert above.
   virtual void Append(const char* text, unsigned long data);
-  // 0 for a null or empty text. Quick lookup on: whether the set holds the key, O(log n);
-  // off: the base walk with CompareItem, O(n). Both answer alike.
+  /// 0 for a null or empty text. Quick lookup on: whether the set holds the key, O(log n);
+  /// off: the base walk with CompareItem, O(n). Both answer alike.
   virtual int IsMember(const char* text);
-  // -1 when atof(b) is greater than atof(a), else 1 (never 0).
+  /// -1 when atof(b) is greater than atof(a), else 1 (never 0).
   virtual int CompareItemAsNumber(const void* a, const void* b);
-  // A new list (copy constructor) owned by the caller; null when the list object or any of
-  // its strings cannot be allocated (nothing then leaks).
+  /// A new list (copy constructor) owned by the caller; null when the list object or any of
+  /// its strings cannot be allocated (nothing then leaks).
   virtual CStrList* Copy();
 
-  // Removes the first item equal to `text` ignoring case through the virtual Remove; 1, or 0
-  // when `text` is null or no item is equal. Linear.
+  /// Removes the first item equal to `text` ignoring case through the virtual Remove; 1, or 0
+  /// when `text` is null or no item is equal. Linear.
   int Delete(char* text);
-  // Inserts `item` through the virtual Insert before the first item whose number is not
-  // smaller (CompareItemAsNumber), or at the end; a null item is refused. Linear.
+  /// Inserts `item` through the virtual Insert before the first item whose number is not
+  /// smaller (CompareItemAsNumber), or at the end; a null item is refused. Linear.
   void AddSortedAsNumber(void* item, unsigned long data);
-  // The string at `index` (positional access through the cache), or null; stores the data
-  // word in *data when both exist. A negative index answers null.
+  /// The string at `index` (positional access through the cache), or null; stores the data
+  /// word in *data when both exist. A negative index answers null.
   char* GetTextAt(int index, unsigned long* data);
-  // 1 when both lists hold the same number of items and their joins with "\n" are equal
-  // ignoring case; data words and flags are not compared. Compares the joins as it walks both
-  // lists, so it needs no memory and cannot fail. Linear.
+  /// 1 when both lists hold the same number of items and their joins with "\n" are equal
+  /// ignoring case; data words and flags are not compared. Compares the joins as it walks both
+  /// lists, so it needs no memory and cannot fail. Linear.
   int operator==(CStrList& other);
+  /// Whether quick lookup is on.
   bool QuickLookup();
-  // Off: the set is emptied. On (from off): the set is filled with the items present, so
-  // IsMember keeps its answers; if the set cannot be built the flag stays off. Linear * log.
+  /// Off: the set is emptied. On (from off): the set is filled with the items present, so
+  /// IsMember keeps its answers; if the set cannot be built the flag stays off. Linear * log.
   void QuickLookup(bool on);
-  // The item itself, as a string.
+  /// The item itself, as a string.
   static char* ToString(const void* item);
 
-  // Split `text` at every `delimiter` (exact bytes, left to right, no overlap) and append the
-  // pieces, each with data word 0, through the virtual Append(const char*, unsigned long):
-  // the pieces between delimiters, empty ones included, except an empty piece after the last
-  // delimiter. 1; 0 with nothing added for a null or empty text and for a delimiter that
-  // cannot delimit (the zero character; a null or empty delimiter string). When the heap runs
-  // out, 0: the pieces appended before the one that failed stay.
+  /// Split `text` at every `delimiter` (exact bytes, left to right, no overlap) and append the
+  /// pieces, each with data word 0, through the virtual Append(const char*, unsigned long):
+  /// the pieces between delimiters, empty ones included, except an empty piece after the last
+  /// delimiter. 1; 0 with nothing added for a null or empty text and for a delimiter that
+  /// cannot delimit (the zero character; a null or empty delimiter string). When the heap runs
+  /// out, 0: the pieces appended before the one that failed stay.
   int AddTextList(const char* text, char delimiter);
+  /// AddTextList at a delimiter string of one or more bytes (null or empty: 0, nothing added).
   int AddTextList(const char* text, const char* delimiter);
-  // The sum over the items of (length + delimiter length), plus 1: a size that always holds
-  // the join. 1 for an empty list; (unsigned long)-1 for a null delimiter.
+  /// The sum over the items of (length + delimiter length), plus 1: a size that always holds
+  /// the join. 1 for an empty list; (unsigned long)-1 for a null delimiter, and when the sum
+  /// would pass 2^31 - 1, the longest text the library makes (the size would then not fit an
+  /// int, nor on some targets an unsigned long).
   unsigned long GetTextListLen(const char* delimiter);
-  // Writes the join (delimiter between neighbouring items) into `buffer` of `size` bytes,
-  // never more than `size` bytes. 1 when size >= GetTextListLen(delimiter): the whole join and
-  // its zero. Otherwise 0: the first size - 1 bytes of the join (zero-padded when the join is
-  // shorter) and a zero in buffer[size - 1]. 0, nothing written, for a null buffer, size 0 or
-  // a null delimiter. Allocates nothing. Linear.
+  /// Writes the join (delimiter between neighbouring items) into `buffer` of `size` bytes,
+  /// never more than `size` bytes. 1 when size >= GetTextListLen(delimiter): the whole join and
+  /// its zero. Otherwise 0: the first size - 1 bytes of the join (zero-padded when the join is
+  /// shorter) and a zero in buffer[size - 1]. 0, nothing written, for a null buffer, size 0, a
+  /// null delimiter or a join too long for GetTextListLen to measure. Allocates nothing.
+  /// Linear.
   int GetTextList(char* buffer, unsigned long size, const char* delimiter);
-  // Sets `text` to "" and appends, for each item, the delimiter when `text` is not empty at
-  // that moment and then the item: every append is timed as CzoString's appends are. Linear
-  // in the length of the join. 1; 0 for a null delimiter (text ""), and 0 with `text` left
-  // unset when the heap runs out.
+  /// Sets `text` to "" and appends, for each item, the delimiter when `text` is not empty at
+  /// that moment and then the item: every append is timed as CzoString's appends are. Linear
+  /// in the length of the join. 1; 0 for a null delimiter (text ""), 0 with `text` unchanged
+  /// when the join would be longer than a CzoString holds (2^31 - 1 bytes), and 0 with
+  /// `text` left unset when the heap runs out.
   int GetTextList(CzoString& text, const char* delimiter);
-  // Index of the first non-empty item equal to `text` ignoring case, or -1 (also for a null
-  // or empty text). Linear through the cache.
+  /// Index of the first non-empty item equal to `text` ignoring case, or -1 (also for a null
+  /// or empty text). Linear through the cache.
   long GetTextIndex(const char* text);
-  // Removes trailing white space (isspace) from every item, keeping places and data words: an
-  // item that changes, or is empty, is replaced as SetAt replaces it (a new node through the
-  // virtual Insert before the old one, then the old one through the virtual Remove); the others
-  // keep their nodes. Visits each node present at the call once, front to back, from a
-  // snapshot of one pointer per node: linear although each replacement empties the
-  // last-access cache, and exact wherever a derived Insert places the replacement. When the
-  // heap runs out it stops there (before the first item when the snapshot cannot be had); the
-  // items not reached keep their text.
+  /// Removes trailing white space (isspace) from every item, keeping places and data words: an
+  /// item that changes, or is empty, is replaced as SetAt replaces it (a new node through the
+  /// virtual Insert before the old one, then the old one through the virtual Remove); the others
+  /// keep their nodes. Visits each node present at the call once, front to back, from a
+  /// snapshot of one pointer per node: linear although each replacement empties the
+  /// last-access cache, and exact wherever a derived Insert places the replacement. When the
+  /// heap runs out it stops there (before the first item when the snapshot cannot be had); the
+  /// items not reached keep their text.
   void TrimRight();
-  // Does nothing.
+  /// Does nothing.
   void DisplayList(char* title);
 
  protected:
-  // CopyItem(item) linked before `before`; answers the new node, or null when nothing was
-  // added (the copy released). The insertion step of Insert, for derived lists.
+  /// CopyItem(item) linked before `before`; answers the new node, or null when nothing was
+  /// added (the copy released). The insertion step of Insert, for derived lists.
   CListNode* InsertCopy(CListNode* before, const void* item, unsigned long data);
-  // `copy` (made by a copy constructor from `source`) when it holds all of `source`;
-  // otherwise it is destroyed and the answer is null. The last step of every Copy().
+  /// `copy` (made by a copy constructor from `source`) when it holds all of `source`;
+  /// otherwise it is destroyed and the answer is null. The last step of every Copy().
   static CStrList* completeCopy(CStrList* copy, CStrList& source);
 
+  /// Whether quick lookup is on.
   bool m_bQuickLookup;
+  /// Key -> count of the items present, while quick lookup is on (empty while off).
   zolista::LookupSet m_lookupSet;
 
  private:
@@ -178,64 +193,65 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   int addTextList(const char* text, const char* delimiter, unsigned long length);
 };
 
-// CSortedIntegerStrList - a CStrList kept in ascending order of the number each string spells:
-// zl::atol32, what a 32-bit atol reads (leading white space, a sign, digits; no number reads
-// as 0), taken as an unsigned 32-bit value, so negative numbers follow every non-negative one.
-// Strings of one number stand together in the order they were added.
-//
-// The number index maps each number present to the first node of that number in the chain and
-// the count of strings of that number. Every insertion path (Append, Prepend, InsertAt, SetAt,
-// AddSorted, AppendList, AppendSortList, AddTextList) ends in AddSortedAsNumber, which finds
-// the place by one index search, O(log d) for d distinct numbers: before the first node of the
-// next greater number, or at the end. The position a caller names is ignored. Removal and
-// IsMember(const char*) are O(log d). The index owns nothing; it names only nodes of this list.
-//
-// Reverse and SwapNodes keep their CDLList effect: they relink the chain out of numeric order.
-// The list stays memory-safe and exact afterwards: the index still names, for each number, a
-// node of that number in this list (never the sentinel, never a removed node) and its count;
-// IsMember answers whether a string of that number remains; a later string is placed before
-// the node recorded for the next greater number (or at the end), which need not be its numeric
-// place until the reordered strings are gone. Removing the recorded node of a number that has
-// more strings then walks the ring for another one (O(1) while the chain is in order).
+/// CSortedIntegerStrList - a CStrList kept in ascending order of the number each string spells:
+/// what a 32-bit atol reads (leading white space, a sign, digits; no number reads
+/// as 0), taken as an unsigned 32-bit value, so negative numbers follow every non-negative one.
+/// Strings of one number stand together in the order they were added.
+///
+/// The number index maps each number present to the first node of that number in the chain and
+/// the count of strings of that number. Every insertion path (Append, Prepend, InsertAt, SetAt,
+/// AddSorted, AppendList, AppendSortList, AddTextList) ends in AddSortedAsNumber, which finds
+/// the place by one index search, O(log d) for d distinct numbers: before the first node of the
+/// next greater number, or at the end. The position a caller names is ignored. Removal and
+/// IsMember(const char*) are O(log d). The index owns nothing; it names only nodes of this list.
+///
+/// Reverse and SwapNodes keep their CDLList effect: they relink the chain out of numeric order.
+/// The list stays memory-safe and exact afterwards: the index still names, for each number, a
+/// node of that number in this list (never the sentinel, never a removed node) and its count;
+/// IsMember answers whether a string of that number remains; a later string is placed before
+/// the node recorded for the next greater number (or at the end), which need not be its numeric
+/// place until the reordered strings are gone. Removing the recorded node of a number that has
+/// more strings then walks the ring for another one (O(1) while the chain is in order).
 class ZOLISTA_EXPORT CSortedIntegerStrList : public CStrList {
  public:
-  // What the index keeps for one number.
+  /// What the index keeps for one number.
   struct Entry {
-    CListNode* first;     // the first node of the number in the chain
-    unsigned long count;  // strings of the number in the list
+    CListNode* first;     ///< the first node of the number in the chain
+    unsigned long count;  ///< strings of the number in the list
   };
+  /// Number -> its Entry: the number index described at the top of this class.
   using NumberIndex = std::map<std::uint32_t, Entry, std::less<std::uint32_t>,
                                zolista::HeapAllocator<std::pair<const std::uint32_t, Entry>>>;
 
-  // Empty list, quick lookup off, empty index.
+  /// Empty list, quick lookup off, empty index.
   CSortedIntegerStrList();
-  // CStrList's copy of `other` (same order, own copies, same data words and flag), then an
-  // index over the copy's nodes. If the heap runs out, the copy is left empty.
+  /// CStrList's copy of `other` (same order, own copies, same data words and flag), then an
+  /// index over the copy's nodes. If the heap runs out, the copy is left empty.
   CSortedIntegerStrList(CSortedIntegerStrList& other);
-  // The index is discarded, then CStrList's destructor releases the strings.
+  /// The index is discarded, then CStrList's destructor releases the strings.
   virtual ~CSortedIntegerStrList();
-  // CStrList's assignment: this list emptied, then each string of `other` added through
-  // AddSortedAsNumber.
+  /// CStrList's assignment: this list emptied, then each string of `other` added through
+  /// AddSortedAsNumber.
   CSortedIntegerStrList& operator=(CSortedIntegerStrList& other);
 
-  // Inserts a copy of `string` with `data` at its numeric place: after the strings of its
-  // number, before the first string of a greater number. Adds nothing for a null string or
-  // when the heap runs out. O(log d).
+  /// Inserts a copy of `string` with `data` at its numeric place: after the strings of its
+  /// number, before the first string of a greater number. Adds nothing for a null string or
+  /// when the heap runs out. O(log d).
   void AddSortedAsNumber(void* string, unsigned long data);
   using CStrList::Append;
   using CStrList::IsMember;
-  // AddSortedAsNumber(string, data).
+  /// AddSortedAsNumber(string, data).
   void Append(const char* string, unsigned long data) override;
-  // `before` is ignored: AddSortedAsNumber(item, data).
+  /// `before` is ignored: AddSortedAsNumber(item, data).
   void Insert(CListNode* before, void* item, unsigned long data) override;
-  // Counts the node out of the index, then CDLList's Remove (the string released). A null
-  // node or the sentinel gets the base precondition report and changes nothing.
+  /// Counts the node out of the index, then CDLList's Remove (the string released). A null
+  /// node or the sentinel gets the base precondition report and changes nothing.
   void Remove(CListNode* node) override;
-  // 1 when a string of the number of `string` is in the list (compares numbers: with "12"
-  // present, "012", "+12" and "12abc" are members); 0 for a null string. O(log d).
+  /// 1 when a string of the number of `string` is in the list (compares numbers: with "12"
+  /// present, "012", "+12" and "12abc" are members); 0 for a null string. O(log d).
   int IsMember(const char* string) override;
-  // A new list (copy constructor) owned by the caller; null when it or any of its strings or
-  // index entries cannot be allocated.
+  /// A new list (copy constructor) owned by the caller; null when it or any of its strings or
+  /// index entries cannot be allocated.
   CSortedIntegerStrList* Copy() override;
 
  private:

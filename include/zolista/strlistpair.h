@@ -1,80 +1,81 @@
-// strlistpair.h - CzoStrListPair, the slot/value container.
-//
-// What it holds: an ordered sequence of slot/value pairs kept in two parallel string lists
-// (m_slots[i] belongs with m_values[i]), a slot index from the exact slot text to its
-// position, and the two delimiters of its text form, the text blob (rows separated by the
-// row delimiter, slot and value separated by the column delimiter).
-//
-// Ownership: the container owns both lists and through them every slot and value string,
-// both delimiters and the slot index. A string handed out by a lookup belongs to the
-// container and stays valid until its pair is removed or its value replaced.
-//
-// The slot index matches bytes exactly (Size and size are two slots); the lists' own
-// comparisons ignore case and are used only by operator==, FindSlots, SortByValue and the
-// membership test of AddTextBlobWithWorkaround. A slot text may stand at several positions
-// (Append, AddTextBlob, lists handed in); its index entry then names the position written
-// last, or the highest position after a rebuild.
-//
-// Data words: the word given to SetValue/Append goes on the value's node and the slot's node
-// gets 0; slot nodes carry other words only when whole lists are handed in. GetValue reports
-// the value's word, GetSlotAt/GetDataAt the slot's.
-//
-// Costs (n pairs): a lookup by name (GetValue in all three forms, IsMember, SetValue's test)
-// is one index search, O(log n), whatever the order of the lookups: each index entry holds the
-// slot node and the value node of its pair (and the pair's position), so no list is walked.
-// Append and SetValue of a new slot: O(log n) (plus a walk of up to d nodes from the end of
-// the longer list when lists d items apart in length were handed in). SetValue of a present
-// slot: O(log n). DeleteSlot: O(log n); DeleteSlots of k names: O(k log n) plus the split of
-// the text. The blob writer and the slot joins are linear in the size of the text, every
-// append timed through the host. AddTextBlob is linear in the text plus O(log n) per pair.
-// The four sorts are O(n log n): they order positions, then swap the list nodes into place
-// (no string is copied) and point the index entries at the new positions. A copy is linear
-// in the pairs plus O(n log n) to point the copied entries at the copy's own nodes. The row
-// reader answers its "slot present ignoring case" test from a set it builds once per call,
-// O(log n) per row (a walk of the slot list when the heap cannot hold the set).
-//
-// Measured beside the standard library in one run (bench_strlistpair, linux-x64
-// RelWithDebInfo, medians of 3, a shared machine), at 10^3, 10^4, 10^5 and 10^6 pairs:
-// GetValue of the slots in random order 59, 137, 301 and 1272 ns a lookup, std::map::find 48,
-// 123, 212 and 994 ns; SetValue of present slots 111, 178, 459 and 1484 ns, an assignment
-// through std::map::find 58, 126, 214 and 1003 ns; GetValueAt in position order 16 to 19 ns.
-// DeleteSlots of every other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.126, 2.86 and 115 ms,
-// the same erasures from a std::map and a std::list 0.114, 2.13 and 72 ms. GetTextBlob of
-// 10^5 pairs 5.7 ms, a std::string join of the same rows 1.04 ms (with the host stand-in's
-// timer, four timed appends a pair). The gaps that grow with n are the memory the lists'
-// nodes and strings take between the index's nodes, not steps of a walk.
-//
-// The last-access cache of the value list after a lookup by name that finds a value (GetValue
-// in any form): the value's node and its position, as a positional access of it would leave
-// it, whenever the container knows its positions without a walk. It knows them always except
-// from a DeleteSlot of any pair but the last one until the next sort, copy made of it or into
-// it, UnLoadAllSlots with `replace` or RemoveAll (or until its index is empty); meanwhile a
-// lookup leaves the cache as it was. A lookup that finds no value and IsMember leave both
-// caches as they were, and no lookup touches the slot list's cache; SetValue and DeleteSlot
-// empty them, as every change of a list does.
-//
-// Heap exhaustion: no exception leaves the container. Every operation either completes or
-// answers 0 (null) with the container consistent: both lists of equal length (unless unequal
-// lists were handed in), every index entry naming a position whose slot has exactly its text,
-// one entry per distinct slot text. A pair is never left half-added. Where a bulk operation
-// cannot be undone, its entry below says what state it leaves.
-//
-// Choices where the behaviour is ours to settle:
-//  - Readers (AddTextBlob, AddTextBlobWithWorkaround) with an unset delimiter answer 0 and
-//    change nothing; GetTextBlobLen with an unset delimiter answers the all-ones value.
-//  - An empty delimiter splits nothing in AddTextBlobWithWorkaround: with an empty row
-//    delimiter the whole text is one row, with an empty column delimiter the whole row is the
-//    slot. In AddTextBlob an empty delimiter is found at the start of every search, as the
-//    cutting steps say; the reading then stops early (and never loops).
-//  - A sort of a container whose lists differ in length is refused with 0 before anything
-//    changes.
-//  - Buffer sizes below 1 write nothing and answer 0.
-//  - Setting a delimiter from its own or the other delimiter's current text works, a swap
-//    through SetDelimiters included (the texts are copied first).
-//
-// Not copyable by the language's member-wise copy: the copy constructor and operator= below
-// are the library's own deep copies. One thread at a time; even reads write the lists'
-// last-access caches.
+/// @file
+/// strlistpair.h - CzoStrListPair, the slot/value container.
+///
+/// What it holds: an ordered sequence of slot/value pairs kept in two parallel string lists
+/// (m_slots[i] belongs with m_values[i]), a slot index from the exact slot text to its
+/// position, and the two delimiters of its text form, the text blob (rows separated by the
+/// row delimiter, slot and value separated by the column delimiter).
+///
+/// Ownership: the container owns both lists and through them every slot and value string,
+/// both delimiters and the slot index. A string handed out by a lookup belongs to the
+/// container and stays valid until its pair is removed or its value replaced.
+///
+/// The slot index matches bytes exactly (Size and size are two slots); the lists' own
+/// comparisons ignore case and are used only by operator==, FindSlots, SortByValue and the
+/// membership test of AddTextBlobWithWorkaround. A slot text may stand at several positions
+/// (Append, AddTextBlob, lists handed in); its index entry then names the position written
+/// last, or the highest position after a rebuild.
+///
+/// Data words: the word given to SetValue/Append goes on the value's node and the slot's node
+/// gets 0; slot nodes carry other words only when whole lists are handed in. GetValue reports
+/// the value's word, GetSlotAt/GetDataAt the slot's.
+///
+/// Costs (n pairs): a lookup by name (GetValue in all three forms, IsMember, SetValue's test)
+/// is one index search, O(log n), whatever the order of the lookups: each index entry holds the
+/// slot node and the value node of its pair (and the pair's position), so no list is walked.
+/// Append and SetValue of a new slot: O(log n) (plus a walk of up to d nodes from the end of
+/// the longer list when lists d items apart in length were handed in). SetValue of a present
+/// slot: O(log n). DeleteSlot: O(log n); DeleteSlots of k names: O(k log n) plus the split of
+/// the text. The blob writer and the slot joins are linear in the size of the text, every
+/// append timed through the host. AddTextBlob is linear in the text plus O(log n) per pair.
+/// The four sorts are O(n log n): they order positions, then swap the list nodes into place
+/// (no string is copied) and point the index entries at the new positions. A copy is linear
+/// in the pairs plus O(n log n) to point the copied entries at the copy's own nodes. The row
+/// reader answers its "slot present ignoring case" test from a set it builds once per call,
+/// O(log n) per row (a walk of the slot list when the heap cannot hold the set).
+///
+/// Measured beside the standard library in one run (bench_strlistpair, linux-x64
+/// RelWithDebInfo, medians of 3, a shared machine), at 10^3, 10^4, 10^5 and 10^6 pairs:
+/// GetValue of the slots in random order 59, 137, 301 and 1272 ns a lookup, std::map::find 48,
+/// 123, 212 and 994 ns; SetValue of present slots 111, 178, 459 and 1484 ns, an assignment
+/// through std::map::find 58, 126, 214 and 1003 ns; GetValueAt in position order 16 to 19 ns.
+/// DeleteSlots of every other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.126, 2.86 and 115 ms,
+/// the same erasures from a std::map and a std::list 0.114, 2.13 and 72 ms. GetTextBlob of
+/// 10^5 pairs 5.7 ms, a std::string join of the same rows 1.04 ms (with the host stand-in's
+/// timer, four timed appends a pair). The gaps that grow with n are the memory the lists'
+/// nodes and strings take between the index's nodes, not steps of a walk.
+///
+/// The last-access cache of the value list after a lookup by name that finds a value (GetValue
+/// in any form): the value's node and its position, as a positional access of it would leave
+/// it, whenever the container knows its positions without a walk. It knows them always except
+/// from a DeleteSlot of any pair but the last one until the next sort, copy made of it or into
+/// it, UnLoadAllSlots with `replace` or RemoveAll (or until its index is empty); meanwhile a
+/// lookup leaves the cache as it was. A lookup that finds no value and IsMember leave both
+/// caches as they were, and no lookup touches the slot list's cache; SetValue and DeleteSlot
+/// empty them, as every change of a list does.
+///
+/// Heap exhaustion: no exception leaves the container. Every operation either completes or
+/// answers 0 (null) with the container consistent: both lists of equal length (unless unequal
+/// lists were handed in), every index entry naming a position whose slot has exactly its text,
+/// one entry per distinct slot text. A pair is never left half-added. Where a bulk operation
+/// cannot be undone, its entry below says what state it leaves.
+///
+/// Choices where the behaviour is ours to settle:
+///  - Readers (AddTextBlob, AddTextBlobWithWorkaround) with an unset delimiter answer 0 and
+///    change nothing; GetTextBlobLen with an unset delimiter answers the all-ones value.
+///  - An empty delimiter splits nothing in AddTextBlobWithWorkaround: with an empty row
+///    delimiter the whole text is one row, with an empty column delimiter the whole row is the
+///    slot. In AddTextBlob an empty delimiter is found at the start of every search, as the
+///    cutting steps say; the reading then stops early (and never loops).
+///  - A sort of a container whose lists differ in length is refused with 0 before anything
+///    changes.
+///  - Buffer sizes below 1 write nothing and answer 0.
+///  - Setting a delimiter from its own or the other delimiter's current text works, a swap
+///    through SetDelimiters included (the texts are copied first).
+///
+/// Not copyable by the language's member-wise copy: the copy constructor and operator= below
+/// are the library's own deep copies. One thread at a time; even reads write the lists'
+/// last-access caches.
 #ifndef ZOLISTA_STRLISTPAIR_H
 #define ZOLISTA_STRLISTPAIR_H
 
@@ -87,168 +88,182 @@
 #include "zolista/zolista_export.h"
 #include "zolista/zostring.h"
 
+/// The slot/value container; see the top of this file.
 class ZOLISTA_EXPORT CzoStrListPair {
  public:
-  // What the index holds for one slot text: the pair it names.
+  /// What the index holds for one slot text: the pair it names.
   struct SlotEntry {
-    CListNode* slot;        // the slot node at that position of m_slots
-    CListNode* value;       // the value node at the same position of m_values, or null
-    const char* valueText;  // that node's text (null with it), read without reaching the node
-    std::int32_t position;  // 0-based; exact while the first entry's `exact` is set
-    bool exact;             // read on the first entry only: every entry's position is exact
+    CListNode* slot;        ///< the slot node at that position of m_slots
+    CListNode* value;       ///< the value node at the same position of m_values, or null
+    const char* valueText;  ///< that node's text (null with it), read without reaching the node
+    std::int32_t position;  ///< 0-based; exact while the first entry's `exact` is set
+    bool exact;             ///< read on the first entry only: every entry's position is exact
   };
-  // Exact slot text -> its entry.
+  /// Exact slot text -> its entry.
   using SlotIndex =
       std::map<zolista::HeapString, SlotEntry, std::less<>,
                zolista::HeapAllocator<std::pair<const zolista::HeapString, SlotEntry>>>;
 
-  // Empty lists, unset delimiters, empty index.
+  /// Empty lists, unset delimiters, empty index.
   CzoStrListPair();
-  // Deep copy: made empty, then filled as operator= fills it.
+  /// Deep copy: made empty, then filled as operator= fills it.
   CzoStrListPair(CzoStrListPair& other);
-  // Copies every item of both lists (repeats included) with its data word, then enters each
-  // slot text with its position, a repeated text ending with its highest. Unequal lengths
-  // are taken as they are. Heap exhaustion leaves the container empty.
+  /// Copies every item of both lists (repeats included) with its data word, then enters each
+  /// slot text with its position, a repeated text ending with its highest. Unequal lengths
+  /// are taken as they are. Heap exhaustion leaves the container empty.
   CzoStrListPair(CStrList& slots, CStrList& values);
-  // Releases the index, the column delimiter, the row delimiter, the values and the slots.
+  /// Releases the index, the column delimiter, the row delimiter, the values and the slots.
   virtual ~CzoStrListPair();
 
-  // Copies both lists (strings and data words), the index, then both delimiters (an unset
-  // delimiter of `other` arrives as the empty text). Self-assignment changes nothing. Heap
-  // exhaustion while copying the pairs leaves this container empty; the delimiters are
-  // copied all the same.
+  /// Copies both lists (strings and data words), the index, then both delimiters (an unset
+  /// delimiter of `other` arrives as the empty text). Self-assignment changes nothing. Heap
+  /// exhaustion while copying the pairs leaves this container empty; the delimiters are
+  /// copied all the same.
   const CzoStrListPair& operator=(CzoStrListPair& other);
-  // 1 when the slot lists and then the value lists are equal ignoring case (CStrList's ==);
-  // data words, delimiters and indexes are not compared.
+  /// 1 when the slot lists and then the value lists are equal ignoring case (CStrList's ==);
+  /// data words, delimiters and indexes are not compared.
   int operator==(CzoStrListPair& other);
 
-  // The delimiters' text, null while unset.
+  /// The delimiters' text, null while unset.
   const char* RowDelimiter();
+  /// The column delimiter's text, null while unset.
   const char* ColumnDelimiter();
-  // Copies `text` (null stands for the empty text). Heap exhaustion while copying leaves the
-  // delimiter as it was, or unset when the final assignment itself fails.
+  /// Copies `text` (null stands for the empty text). Heap exhaustion while copying leaves the
+  /// delimiter as it was, or unset when the final assignment itself fails.
   void SetRowDelimiter(const char* text);
+  /// Copies `text` into the column delimiter, as SetRowDelimiter does for the row delimiter.
   void SetColumnDelimiter(const char* text);
-  // SetColumnDelimiter(column), then SetRowDelimiter(row). Either text may be one of this
-  // container's delimiters: `row` is copied before the column delimiter changes, so a swap
-  // (SetDelimiters(RowDelimiter(), ColumnDelimiter())) works.
+  /// SetColumnDelimiter(column), then SetRowDelimiter(row). Either text may be one of this
+  /// container's delimiters: `row` is copied before the column delimiter changes, so a swap
+  /// (SetDelimiters(RowDelimiter(), ColumnDelimiter())) works.
   void SetDelimiters(const char* column, const char* row);
 
-  // The length of the slot list.
+  /// The length of the slot list.
   unsigned long GetLength();
-  // The slot text at `index` (null when none, negative included); stores the slot's data
-  // word in *data when given and found. Positional access (nearest end or cache).
+  /// The slot text at `index` (null when none, negative included); stores the slot's data
+  /// word in *data when given and found. Positional access (nearest end or cache).
   const char* GetSlotAt(int index, unsigned long* data);
-  // The value text at `index`, or null.
+  /// The value text at `index`, or null.
   const char* GetValueAt(int index);
-  // The slot's data word at `index`, 0 when none.
+  /// The slot's data word at `index`, 0 when none.
   unsigned long GetDataAt(int index);
+  /// The slot list itself, to be read (zolista/ranges.h walks it in pair order).
+  const CStrList& Slots() const;
+  /// The value list itself, to be read.
+  const CStrList& Values() const;
 
-  // The value of the exact slot text, or null (null/empty slot, absent). When found, stores
-  // the value's data word in *data (0 when the value list has no item there). One index
-  // search; the value list's cache as the cost paragraph above says.
+  /// The value of the exact slot text, or null (null/empty slot, absent). When found, stores
+  /// the value's data word in *data (0 when the value list has no item there). One index
+  /// search; the value list's cache as the cost paragraph above says.
   const char* GetValue(const char* slot, unsigned long* data);
-  // As above into `value`; 1 when found (an empty value too), else 0 with nothing written.
-  // 0 also when `value` cannot be assigned (heap exhausted); `value` is then unset.
+  /// As above into `value`; 1 when found (an empty value too), else 0 with nothing written.
+  /// 0 also when `value` cannot be assigned (heap exhausted); `value` is then unset.
   int GetValue(const char* slot, CzoString& value, unsigned long* data);
-  // As above into `buffer` of `size` bytes: at most size - 1 bytes and a zero; answers 1 also
-  // when cut short. 0 with nothing written for a null/empty slot, a null buffer, size < 1 or
-  // an absent slot.
+  /// As above into `buffer` of `size` bytes: at most size - 1 bytes and a zero; answers 1 also
+  /// when cut short. 0 with nothing written for a null/empty slot, a null buffer, size < 1 or
+  /// an absent slot.
   int GetValue(const char* slot, char* buffer, int size, unsigned long* data);
-  // 1 when the index holds the exact text of `slot`, else 0 (null too).
+  /// 1 when the index holds the exact text of `slot`, else 0 (null too).
   int IsMember(const char* slot);
 
-  // Replaces the value (and value data word) of the exact slot, or appends the pair when the
-  // slot is new (slot word 0). Null `value` stands for the empty text. 0 for a null/empty
-  // slot, or on heap exhaustion (nothing changed). A slot present whose position has no
-  // value (unequal lists) answers 1 and changes nothing.
+  /// Replaces the value (and value data word) of the exact slot, or appends the pair when the
+  /// slot is new (slot word 0). Null `value` stands for the empty text. 0 for a null/empty
+  /// slot, or on heap exhaustion (nothing changed). A slot present whose position has no
+  /// value (unequal lists) answers 1 and changes nothing.
   int SetValue(const char* slot, const char* value, unsigned long data);
-  // Appends the pair whether or not the slot is present; the index entry moves to the new
-  // pair. 0 for a null/empty slot, or on heap exhaustion (nothing changed).
+  /// Appends the pair whether or not the slot is present; the index entry moves to the new
+  /// pair. 0 for a null/empty slot, or on heap exhaustion (nothing changed).
   int Append(const char* slot, const char* value, unsigned long data);
-  // Removes the pair that the index names for the exact slot text; the pairs behind it move
-  // up one position. 0 when absent or when the value list has no node there. O(log n).
+  /// Removes the pair that the index names for the exact slot text; the pairs behind it move
+  /// up one position. 0 when absent or when the value list has no node there. O(log n).
   int DeleteSlot(const char* slot);
-  // Empties both lists and the index; the delimiters stay.
+  /// Empties both lists and the index; the delimiters stay.
   void RemoveAll();
 
-  // Writes the blob (slot, column delimiter, value; row delimiter between pairs) into
-  // `text`. An unset delimiter contributes nothing. Linear in the blob's size, one timed
-  // append per piece. 1, or 0 when the heap is exhausted (`text` then holds the pieces
-  // written so far, or is unset when it could not even be emptied).
+  /// Writes the blob (slot, column delimiter, value; row delimiter between pairs) into
+  /// `text`. An unset delimiter contributes nothing. Linear in the blob's size, one timed
+  /// append per piece. 1, or 0 when the heap is exhausted (`text` then holds the pieces
+  /// written so far, or is unset when it could not even be emptied); 0 with `text` unchanged
+  /// when the blob would be longer than a CzoString holds (2^31 - 1 bytes).
   int GetTextBlob(CzoString& text);
-  // The blob into `buffer` (at most size - 1 bytes and a zero): 1, also when cut short; 0
-  // with nothing written for a null buffer, size 0 or heap exhaustion.
+  /// The blob into `buffer` (at most size - 1 bytes and a zero): 1, also when cut short; 0
+  /// with nothing written for a null buffer, size 0, a blob too long for GetTextBlob or heap
+  /// exhaustion.
   int GetTextBlob(char* buffer, unsigned long size);
-  // A buffer size that holds the blob: slot join length with the column delimiter + value
-  // join length with the row delimiter + 1 (each join counting one delimiter per item, plus
-  // 1). All-ones while either delimiter is unset.
+  /// A buffer size that holds the blob: slot join length with the column delimiter + value
+  /// join length with the row delimiter + 1 (each join counting one delimiter per item, plus
+  /// 1). All-ones while either delimiter is unset, and when the size would pass 2^31, the
+  /// size of the longest text the library makes.
   unsigned long GetTextBlobLen();
-  // Cuts a private copy of `text`: per pair the column delimiter is searched first (to the
-  // end of the text), then the row delimiter behind it; every pair is appended as Append
-  // appends it, with data word 0. 1 when the whole text was read; 0 for a null/empty text,
-  // an unset delimiter, or when reading stops at an empty slot or an exhausted heap (pairs
-  // appended before stay). Linear in the text.
+  /// Cuts a private copy of `text`: per pair the column delimiter is searched first (to the
+  /// end of the text), then the row delimiter behind it; every pair is appended as Append
+  /// appends it, with data word 0. 1 when the whole text was read; 0 for a null/empty text,
+  /// an unset delimiter, or when reading stops at an empty slot or an exhausted heap (pairs
+  /// appended before stay). Linear in the text.
   int AddTextBlob(const char* text);
-  // Row by row through SetValue: empty rows and rows whose slot is empty or spaces only are
-  // skipped; the value is the second field (a facet slot's value: the remaining fields
-  // rejoined); an empty or blank value appends the slot with the empty value only when no
-  // slot equal ignoring case is present. 1 for any non-empty text; 0 for a null/empty text,
-  // an unset delimiter or an exhausted heap (rows set before stay).
+  /// Row by row through SetValue: empty rows and rows whose slot is empty or spaces only are
+  /// skipped; the value is the second field (a facet slot's value: the remaining fields
+  /// rejoined); an empty or blank value appends the slot with the empty value only when no
+  /// slot equal ignoring case is present. 1 for any non-empty text; 0 for a null/empty text,
+  /// an unset delimiter or an exhausted heap (rows set before stay).
   int AddTextBlobWithWorkaround(const char* text);
 
-  // By slot text in the index's byte order. 0 without change when the index has fewer entries
-  // than there are slots (a text at several positions, or a repeat whose indexed pair was
-  // deleted), or the lists differ in length. Data words become 0.
-  int Sort();
-  // By the number each slot spells (atol, as an unsigned 32-bit value; negative numbers after
-  // every non-negative one); equal numbers keep their order. Data words become 0.
-  int SortAsNumber();
-  // By value ignoring case; equal values come out in the reverse of their present order.
-  // Values keep their data words; slot words become 0.
-  int SortByValue();
-  // By the number each value spells; equal numbers keep their order. Values keep their data
-  // words; slot words become 0.
-  int SortByValueAsNumber();
-  // Each sort answers 1 with the index rebuilt for the new positions; 0 when refused or on
-  // heap exhaustion, with nothing changed. O(n log n).
+  /// @name Sorts
+  /// Each sort answers 1 with the index rebuilt for the new positions; 0 when refused or on
+  /// heap exhaustion, with nothing changed. O(n log n).
+  ///@{
 
-  // 1 when `slot` begins with "__$$_SLOT_" and ends with "_FACET__" (at least 18 bytes, case
-  // sensitive), else 0. Reads no field.
+  /// By slot text in the index's byte order. 0 without change when the index has fewer entries
+  /// than there are slots (a text at several positions, or a repeat whose indexed pair was
+  /// deleted), or the lists differ in length. Data words become 0.
+  int Sort();
+  /// By the number each slot spells (atol, as an unsigned 32-bit value; negative numbers after
+  /// every non-negative one); equal numbers keep their order. Data words become 0.
+  int SortAsNumber();
+  /// By value ignoring case; equal values come out in the reverse of their present order.
+  /// Values keep their data words; slot words become 0.
+  int SortByValue();
+  /// By the number each value spells; equal numbers keep their order. Values keep their data
+  /// words; slot words become 0.
+  int SortByValueAsNumber();
+  ///@}
+
+  /// 1 when `slot` begins with "__$$_SLOT_" and ends with "_FACET__" (at least 18 bytes, case
+  /// sensitive), else 0. Reads no field.
   int IsFacetSlot(const char* slot);
 
-  // Joins the slot names into `text` (set to the empty text first; the delimiter goes before
-  // a name only while `text` is not empty). 0 for a null delimiter, or on heap exhaustion with
-  // `text` left unset; else 1. Every append timed; linear in the join.
+  /// Joins the slot names into `text` (set to the empty text first; the delimiter goes before
+  /// a name only while `text` is not empty). 0 for a null delimiter, or on heap exhaustion with
+  /// `text` left unset; else 1. Every append timed; linear in the join.
   int GetSlots(CzoString& text, const char* delimiter);
-  // The join into `buffer` (at most size - 1 bytes and a zero). 0 with nothing written for a
-  // null buffer or delimiter, size < 1 or heap exhaustion; else 1, also when cut short.
+  /// The join into `buffer` (at most size - 1 bytes and a zero). 0 with nothing written for a
+  /// null buffer or delimiter, size < 1 or heap exhaustion; else 1, also when cut short.
   int GetSlots(char* buffer, int size, const char* delimiter);
-  // `slots` receives a copy of every slot with its data word (its own flag kept). 1, or 0
-  // when the heap ran out (`slots` then holds a prefix).
+  /// `slots` receives a copy of every slot with its data word (its own flag kept). 1, or 0
+  /// when the heap ran out (`slots` then holds a prefix).
   int GetSlots(CStrList& slots);
-  // Appends to `slots` (not emptied first) every slot whose value equals `value` ignoring
-  // case. 1 when at least one was appended; 0 for a null value, none found, or heap
-  // exhaustion (names appended before stay).
+  /// Appends to `slots` (not emptied first) every slot whose value equals `value` ignoring
+  /// case. 1 when at least one was appended; 0 for a null value, none found, or heap
+  /// exhaustion (names appended before stay).
   int FindSlots(const char* value, CStrList& slots);
-  // SetValue(item, "", 0) for every item that is not empty or spaces only. The answer of the
-  // last SetValue made; 0 when every item was skipped; stops with 0 on heap exhaustion.
+  /// SetValue(item, "", 0) for every item that is not empty or spaces only. The answer of the
+  /// last SetValue made; 0 when every item was skipped; stops with 0 on heap exhaustion.
   int AddSlots(CStrList& slots);
-  // Deletes the slots named in a line-feed separated text; 0 for a null/empty text or heap
-  // exhaustion (nothing deleted), else the answer of the last DeleteSlot.
+  /// Deletes the slots named in a line-feed separated text; 0 for a null/empty text or heap
+  /// exhaustion (nothing deleted), else the answer of the last DeleteSlot.
   int DeleteSlots(const char* text);
-  // DeleteSlot of each item in order; the answer of the last one, 0 for an empty list.
+  /// DeleteSlot of each item in order; the answer of the last one, 0 for an empty list.
   int DeleteSlots(CStrList& slots);
-  // `slots` and `values` receive copies of both lists (their own flags kept). 1, or 0 when the
-  // heap ran out (the given lists then hold prefixes). The container is not changed.
+  /// `slots` and `values` receive copies of both lists (their own flags kept). 1, or 0 when the
+  /// heap ran out (the given lists then hold prefixes). The container is not changed.
   int LoadAllSlots(CStrList& slots, CStrList& values);
-  // Takes the given lists into the container (they are not changed). `replace` non-zero: the
-  // lists replace the pairs (data words included) and the index is rebuilt; heap exhaustion
-  // leaves the container empty with answer 0. `replace` 0: SetValue(slot i, value i or "", 0)
-  // for each slot in order (an empty slot item is passed over, as SetValue refuses it); stops
-  // with 0 on heap exhaustion (pairs set before stay).
+  /// Takes the given lists into the container (they are not changed). `replace` non-zero: the
+  /// lists replace the pairs (data words included) and the index is rebuilt; heap exhaustion
+  /// leaves the container empty with answer 0. `replace` 0: SetValue(slot i, value i or "", 0)
+  /// for each slot in order (an empty slot item is passed over, as SetValue refuses it); stops
+  /// with 0 on heap exhaustion (pairs set before stay).
   int UnLoadAllSlots(CStrList& slots, CStrList& values, int replace);
-  // 0 when either pointer is null, else the reference form.
+  /// 0 when either pointer is null, else the reference form.
   int UnLoadAllSlots(CStrList* slots, CStrList* values, int replace);
 
  private:

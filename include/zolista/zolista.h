@@ -1,4 +1,5 @@
-/* zolista.h - the plain-function interface: string lists and slot trees behind untyped
+/** @file
+ * zolista.h - the plain-function interface: string lists and slot trees behind untyped
  * handles, and newline-separated text lists held in ordinary strings.
  *
  * Every function here is extern "C" with an unmangled name, so hosts that use no classes
@@ -6,12 +7,12 @@
  * header compiles as C99 and as C++.
  *
  * Three families:
- *   list2_ / list3_  a string list (CStrList) behind a handle made by list2_create and ended
+ * - list2_ / list3_  a string list (CStrList) behind a handle made by list2_create and ended
  *                    by list2_delete; every function accepts a null handle and then answers
  *                    the fixed result given in its contract, doing nothing.
- *   slottree_        a string slot tree (CBSTStrPair) behind a handle made by slottree_create
+ * - slottree_        a string slot tree (CBSTStrPair) behind a handle made by slottree_create
  *                    or slottree_copy and ended by slottree_delete; null handles likewise.
- *   list_            text lists: a zero-terminated string whose elements are separated by
+ * - list_            text lists: a zero-terminated string whose elements are separated by
  *                    line feeds (or the separator a "delimited" form takes). No object sits
  *                    behind them; the caller owns every buffer. Only list_copy allocates.
  *
@@ -20,6 +21,11 @@
  * removed or replaced or the container is deleted, except where a contract says "the caller
  * releases it with list_free". Data words are the caller's and are handed back untouched.
  * Nothing here writes a diagnostic of its own, and no function throws.
+ *
+ * What the library cannot check: a handle is an untyped pointer, so a handle already
+ * deleted, one deleted twice, or one of the other kind (a slot tree where a list is asked
+ * for, or any other pointer) is undefined behaviour, as with free(). Only the null handle is
+ * recognised. Keep the handle with what it was made for and delete it once.
  */
 #ifndef ZOLISTA_ZOLISTA_H
 #define ZOLISTA_ZOLISTA_H
@@ -33,110 +39,124 @@ extern "C" {
 #endif
 
 /* ===================================================================================== */
+/* Version                                                                                */
+/* ===================================================================================== */
+/** The version of the library module that is loaded, "MAJOR.MINOR.PATCH": a static string,
+ * never null. A host compares it with ZOLISTA_VERSION_STRING of zolista/version.h, the
+ * version of the headers it was compiled against. */
+ZOLISTA_EXPORT const char* zolista_version(void);
+
+/* ===================================================================================== */
 /* String list handles: list2_ and list3_                                                 */
 /* ===================================================================================== */
-/* Positions count from 0; text matching ignores ASCII letter case. A string list holds no
+/** @name String list handles: list2_ and list3_
+ * Positions count from 0; text matching ignores ASCII letter case. A string list holds no
  * null strings: a null text is refused with the function's failure result (0, null or -1)
  * and nothing changes (list2_member answers 0 for it). The data pointers of list2_pop_first,
  * list2_get_item and list2_get_slot_value must not be null.
  * Heap exhaustion: an operation that cannot get its memory answers its failure result and
  * leaves every list as it was; operations of several steps (pairs, copies, splices, sorts)
  * undo the steps that ran. */
+/** @{ */
 
-/* A new empty list; null when it cannot be allocated. */
+/** A new empty list; null when it cannot be allocated. */
 ZOLISTA_EXPORT void* list2_create(void);
-/* Destroys the list and its strings. Null: nothing. */
+/** Destroys the list and its strings. Null: nothing. */
 ZOLISTA_EXPORT void list2_delete(void* list);
-/* A new list with a copy of every element; null when it cannot be made whole. Null: null. */
+/** A new list with a copy of every element; null when it cannot be made whole. Null: null. */
 ZOLISTA_EXPORT void* list2_copy(void* list);
-/* Empties destination, then appends every element of source (duplicates kept); 1.
+/** Empties destination, then appends every element of source (duplicates kept); 1.
  * Note the order: source first. The same handle twice: nothing changes, 1. When the copies
  * cannot be made: 0, destination unchanged. Either null: 0. */
 ZOLISTA_EXPORT int list2_copy_s(void* source, void* destination);
-/* A new list holding the elements in the list's sort order (equal elements in the reverse
+/** A new list holding the elements in the list's sort order (equal elements in the reverse
  * of their order in list); null when it cannot be made whole. Null: null. */
 ZOLISTA_EXPORT void* list2_copy_sorted(void* list);
-/* Reverses the order of the elements; 1. Null: 0. */
+/** Reverses the order of the elements; 1. Null: 0. */
 ZOLISTA_EXPORT int list2_reverse(void* list);
-/* position <= 0: at the front; 0 < position < length: the text takes that position;
+/** position <= 0: at the front; 0 < position < length: the text takes that position;
  * otherwise at the end; 1. Null: 0. */
 ZOLISTA_EXPORT int list2_add_item(void* list, const char* text, int position, unsigned long data);
-/* Inserts the text right after the first element equal to after; at the end when after is
+/** Inserts the text right after the first element equal to after; at the end when after is
  * absent or is the last element; 1. Null: 0. */
 ZOLISTA_EXPORT int list2_add_item_c(void* list, const char* text, const char* after,
                                     unsigned long data);
-/* The first element equal to text gets data as its data word; 1, or 0 if absent. Null: 0. */
+/** The first element equal to text gets data as its data word; 1, or 0 if absent. Null: 0. */
 ZOLISTA_EXPORT int list2_replace_data(void* list, const char* text, unsigned long data);
-/* Replaces the element at position by (text, data), its old string released; 0 when
+/** Replaces the element at position by (text, data), its old string released; 0 when
  * position is not < length. Null: 0. */
 ZOLISTA_EXPORT int list2_replace_data_location(void* list, unsigned long position, const char* text,
                                                unsigned long data);
-/* Appends (text, data) at the end; 1. Null: 0. */
+/** Appends (text, data) at the end; 1. Null: 0. */
 ZOLISTA_EXPORT int list2_append_to_end(void* list, const char* text, unsigned long data);
-/* Inserts (text, data) at the FRONT, not the end; answers the handle. Null: null; null
+/** Inserts (text, data) at the FRONT, not the end; answers the handle. Null: null; null
  * also when the element cannot be added (the handle stays valid and the caller's). */
 ZOLISTA_EXPORT void* list2_append(void* list, const char* text, unsigned long data);
-/* Inserts in sort order; the list's sorted-insertion position result. Null: -1. */
+/** Inserts in sort order; the list's sorted-insertion position result. Null: -1. */
 ZOLISTA_EXPORT long list2_add_sorted(void* list, const char* text, unsigned long data);
-/* Appends every element of source to destination; 1. Note the order: destination first.
+/** Appends every element of source to destination; 1. Note the order: destination first.
  * A list appended to itself gains a copy of the elements it held. When the copies cannot be
  * made: 0, destination unchanged. Either null: 0. */
 ZOLISTA_EXPORT int list2_append_lists(void* destination, void* source);
-/* Takes the first element off: stores its data word in *data and answers its text, which
+/** Takes the first element off: stores its data word in *data and answers its text, which
  * is handed over to the caller, who releases it with list_free (a copy on the library heap,
  * made before the element leaves). Empty list, or the copy cannot be made (the list is then
  * unchanged): null. Null handle: null. */
 ZOLISTA_EXPORT char* list2_pop_first(void* list, unsigned long* data);
-/* Removes the first element equal to text; 1, or 0 if absent. Null: 0. */
+/** Removes the first element equal to text; 1, or 0 if absent. Null: 0. */
 ZOLISTA_EXPORT int list2_delete_item(void* list, const char* text);
-/* Removes the element at position; 1, or 0 if there is none. Null: 0. */
+/** Removes the element at position; 1, or 0 if there is none. Null: 0. */
 ZOLISTA_EXPORT int list2_delete_item_location(void* list, unsigned long position);
-/* 1 if the list has no elements, else 0. Null: 0. */
+/** 1 if the list has no elements, else 0. Null: 0. */
 ZOLISTA_EXPORT int list2_empty(void* list);
-/* The number of elements. Null: 0. */
+/** The number of elements. Null: 0. */
 ZOLISTA_EXPORT unsigned long list2_length(void* list);
-/* 1 if text is an element; 0 for a null or empty text. Null: 0. */
+/** 1 if text is an element; 0 for a null or empty text. Null: 0. */
 ZOLISTA_EXPORT int list2_member(void* list, const char* text);
-/* The data word of the first element equal to text; 0 if absent. Null: 0. */
+/** The data word of the first element equal to text; 0 if absent. Null: 0. */
 ZOLISTA_EXPORT unsigned long list2_get_data(void* list, const char* text);
-/* The text at position (its data word in *data); null if there is none. Null: null. */
+/** The text at position (its data word in *data); null if there is none. Null: null. */
 ZOLISTA_EXPORT char* list2_get_item(void* list, unsigned long position, unsigned long* data);
-/* The position of the first element equal to text; -1 if absent. Null: 0 (not -1). */
+/** The position of the first element equal to text; -1 if absent. Null: 0 (not -1). */
 ZOLISTA_EXPORT long list2_get_item_location(void* list, const char* text);
-/* A new list of the elements of a text list, data words 0; a null text gives an empty
+/** A new list of the elements of a text list, data words 0; a null text gives an empty
  * list. A final line feed ends the last element and starts none. Null when the list or any
  * element cannot be allocated. Linear in the length of the text. */
 ZOLISTA_EXPORT void* list2_from_list(const char* text);
-/* A new text list of the elements, each added as list_append adds it (a line feed before
+/** A new text list of the elements, each added as list_append adds it (a line feed before
  * it unless the text so far is empty, so leading empty elements leave no trace); the caller
  * releases it with list_free. An empty list gives an empty string. Null: null, and null when
- * the text cannot be allocated. Linear in the length of the text. */
+ * the text cannot be allocated or would be longer than 2^31 - 1 bytes, the longest text the
+ * library makes. Linear in the length of the text. */
 ZOLISTA_EXPORT char* list2_to_list(void* list);
-/* Forwards to the list's DisplayList(title), which shows nothing. Null: nothing. */
+/** Forwards to the list's DisplayList(title), which shows nothing. Null: nothing. */
 ZOLISTA_EXPORT void list2_display_list(void* list, const char* title);
+/** @} */
 
-/* Slot/value pairs over two parallel lists: element i of slots names element i of values.
+/** @name Slot/value pairs: list2_ and list3_ over parallel lists
+ * Slot/value pairs over two parallel lists: element i of slots names element i of values.
  * Each function answers 0 (or null) when either handle is null. */
+/** @{ */
 
-/* A new slot: slot appended to slots (data 0) and (value, data) to values; 1. An existing
+/** A new slot: slot appended to slots (data 0) and (value, data) to values; 1. An existing
  * slot: its value and data word replaced, the result of list2_replace_data_location. */
 ZOLISTA_EXPORT int list2_add_slot_value(void* slots, void* values, const char* slot,
                                         const char* value, unsigned long data);
-/* As list2_add_slot_value for an existing slot; 0 when the slot is absent. */
+/** As list2_add_slot_value for an existing slot; 0 when the slot is absent. */
 ZOLISTA_EXPORT int list2_modify_slot_value(void* slots, void* values, const char* slot,
                                            const char* value, unsigned long data);
-/* The value text of slot (its data word in *data); null when the slot or its value is
+/** The value text of slot (its data word in *data); null when the slot or its value is
  * absent. */
 ZOLISTA_EXPORT char* list2_get_slot_value(void* slots, void* values, const char* slot,
                                           unsigned long* data);
-/* Removes the pair of slot from both lists; 1 if the value was there, 0 if not or the slot
+/** Removes the pair of slot from both lists; 1 if the value was there, 0 if not or the slot
  * is absent. */
 ZOLISTA_EXPORT int list2_delete_slot(void* slots, void* values, const char* slot);
-/* Writes the "LIST2 dump" text file of the pairs to path (opened for writing in text mode,
+/** Writes the "LIST2 dump" text file of the pairs to path (opened for writing in text mode,
  * created or truncated); 1, or 0 when it cannot be opened or path is null, nothing written.
  * A null handle counts as an empty list here. */
 ZOLISTA_EXPORT int list2_dump_slots(const char* path, void* slots, void* values);
-/* Sorts both lists by slot text (case ignored), ascending when ascending is non-zero; not
+/** Sorts both lists by slot text (case ignored), ascending when ascending is non-zero; not
  * stable. A quicksort on the middle element; every exchange of two slots exchanges the
  * values at the same two positions when values has both (an exchange with a position the
  * value list lacks moves no value, and values beyond the last slot stay in place). 1 when a
@@ -145,10 +165,10 @@ ZOLISTA_EXPORT int list2_dump_slots(const char* path, void* slots, void* values)
  * The same handle for both: every exchange undoes itself, the list stays as it is, 1.
  * O(n log n) on average, with recursion of logarithmic depth; no comparison walks a list. */
 ZOLISTA_EXPORT int list2_sort_slots_text(void* slots, void* values, int ascending);
-/* As list2_sort_slots_text by the number each slot text reads as (the host's
+/** As list2_sort_slots_text by the number each slot text reads as (the host's
  * convert_to_double; 0.0 when it fails). */
 ZOLISTA_EXPORT int list2_sort_slots_numeric(void* slots, void* values, int ascending);
-/* Over three equally long parallel lists: at the first row where first equals firstText
+/** Over three equally long parallel lists: at the first row where first equals firstText
  * and second equals secondText (case ignored), replaces the element of third by
  * (text, data); 1. 0 when the lengths differ, no row matches or a handle is null. The new
  * element is put in before the old one leaves: when it cannot be made, 0 and nothing
@@ -156,63 +176,68 @@ ZOLISTA_EXPORT int list2_sort_slots_numeric(void* slots, void* values, int ascen
 ZOLISTA_EXPORT int list3_add_slot_value(void* first, void* second, void* third,
                                         const char* firstText, const char* secondText,
                                         const char* text, unsigned long data);
+/** @} */
 
 /* ===================================================================================== */
 /* Slot tree handles: slottree_                                                           */
 /* ===================================================================================== */
-/* Entries are (slot, value, data word), slots unique ignoring ASCII letter case, kept in
+/** @name Slot tree handles: slottree_
+ * Entries are (slot, value, data word), slots unique ignoring ASCII letter case, kept in
  * ascending slot order. Slot and value texts are copied in; they are only read, so they are
  * declared const (call sites that pass char* are unaffected). A value may be null (the entry
  * has none); a null slot is refused with the function's failure result. Heap exhaustion: 0
  * or null, and the tree is left as it was. */
+/** @{ */
 
-/* The action of slottree_for_each: record is the entry's CPairNode (slot text pointer, then
+/** The action of slottree_for_each: record is the entry's CPairNode (slot text pointer, then
  * value text pointer, which may be null); it must not be changed or released, and the
  * action must not add or remove entries of the tree being walked. */
 typedef void (*slottree_action)(const void* record, void* arg);
 
-/* A new empty tree; null when it cannot be allocated. */
+/** A new empty tree; null when it cannot be allocated. */
 ZOLISTA_EXPORT void* slottree_create(void);
-/* Releases every entry and the tree. Null: nothing. */
+/** Releases every entry and the tree. Null: nothing. */
 ZOLISTA_EXPORT void slottree_delete(void* tree);
-/* A new tree with a copy of every entry, of minimal height; null when it cannot be
+/** A new tree with a copy of every entry, of minimal height; null when it cannot be
  * allocated. Null: null. */
 ZOLISTA_EXPORT void* slottree_copy(void* tree);
-/* Adds the slot, or gives an existing one the new value, data word and letter case of the
+/** Adds the slot, or gives an existing one the new value, data word and letter case of the
  * new slot name; 1. Null handle or null slot: 0. */
 ZOLISTA_EXPORT int slottree_add_value(void* tree, const char* slot, const char* value,
                                       unsigned long data);
-/* Replaces value and data word of an existing slot; 1, or 0 when absent (nothing added).
+/** Replaces value and data word of an existing slot; 1, or 0 when absent (nothing added).
  * Null handle or null slot: 0. */
 ZOLISTA_EXPORT int slottree_modify_value(void* tree, const char* slot, const char* value,
                                          unsigned long data);
-/* Removes the slot; 1 if it existed. Null handle or null slot: 0. */
+/** Removes the slot; 1 if it existed. Null handle or null slot: 0. */
 ZOLISTA_EXPORT int slottree_delete_slot(void* tree, const char* slot);
-/* 1 if the tree has no entries, else 0. Null: 0. */
+/** 1 if the tree has no entries, else 0. Null: 0. */
 ZOLISTA_EXPORT int slottree_empty(void* tree);
-/* The number of entries. Null: 0. */
+/** The number of entries. Null: 0. */
 ZOLISTA_EXPORT unsigned long slottree_length(void* tree);
-/* Answers what slottree_empty answers for a non-null handle (1 when the tree has no
+/** Answers what slottree_empty answers for a non-null handle (1 when the tree has no
  * entries); it takes and reads no slot. Null: 0. */
 ZOLISTA_EXPORT int slottree_member(void* tree);
-/* 1 and the slot's data word in *data (data must not be null); 0 and *data untouched when
+/** 1 and the slot's data word in *data (data must not be null); 0 and *data untouched when
  * the slot is absent. Null: 0. */
 ZOLISTA_EXPORT int slottree_get_data(void* tree, const char* slot, unsigned long* data);
-/* The tree's own value text of slot (null when absent or without value); when the slot
+/** The tree's own value text of slot (null when absent or without value); when the slot
  * exists and data is not null, its data word is stored in *data. Null: null. */
 ZOLISTA_EXPORT char* slottree_get_value(void* tree, const char* slot, unsigned long* data);
-/* Calls action(record, arg) for every entry in ascending slot order; 1. Null handle or null
+/** Calls action(record, arg) for every entry in ascending slot order; 1. Null handle or null
  * action: 0. */
 ZOLISTA_EXPORT int slottree_for_each(void* tree, slottree_action action, void* arg);
-/* Writes the slot tree dump text file to path (text mode, created or truncated), with no
+/** Writes the slot tree dump text file to path (text mode, created or truncated), with no
  * final line break; 1, or 0 when it cannot be opened or path is null, nothing written.
  * Null: 0 and no file. */
 ZOLISTA_EXPORT int slottree_dump_slots(const char* path, void* tree);
+/** @} */
 
 /* ===================================================================================== */
 /* Text lists: list_                                                                      */
 /* ===================================================================================== */
-/* A text list is a zero-terminated string; its elements are the pieces between line feeds
+/** @name Text lists: list_
+ * A text list is a zero-terminated string; its elements are the pieces between line feeds
  * (0x0A), or between the separator a "delimited" form takes. The empty string is the empty
  * list; a non-empty one has one element more than separators, so a leading, trailing or
  * doubled separator makes an empty element. Elements compare byte for byte, case counts.
@@ -230,58 +255,102 @@ ZOLISTA_EXPORT int slottree_dump_slots(const char* path, void* tree);
  * answer 0). A zero separator character never matches, so the whole list is one element.
  * Cost: every function is linear in the lengths of the texts it walks, except
  * list_is_sublist (elements of the sublist times the length of the list). */
+/** @{ */
 
-/* A copy of list on the library heap, to be released with list_free; null for a null list
+/** A copy of list on the library heap, to be released with list_free; null for a null list
  * or when the heap is exhausted. */
 ZOLISTA_EXPORT char* list_copy(const char* list);
-/* Releases a string from list_copy or list2_to_list; null: nothing. */
+/** Releases a string from list_copy or list2_to_list; null: nothing. */
 ZOLISTA_EXPORT void list_free(char* list);
-/* Empty list: the list becomes element. Otherwise adds a line feed and element (an empty
- * element adds just the line feed). */
+/** Empty list: the list becomes element. Otherwise adds a line feed and element (an empty
+ * element adds just the line feed). Nothing is written when the list would grow longer than
+ * 2^31 - 1 bytes, the longest text the library makes. */
 ZOLISTA_EXPORT void list_append(char* list, const char* element);
-/* Empty list: the list becomes element; 1. Otherwise 0 and nothing added when
+/** Empty list: the list becomes element; 1. Otherwise 0 and nothing added when
  * list_is_sublist(list, element) (every element of element, itself a text list, is already
- * in list; an empty element always is); else as list_append, 1. */
+ * in list; an empty element always is), and when list_append would refuse it for its
+ * length; else as list_append, 1. */
 ZOLISTA_EXPORT int list_append_without_duplicates(char* list, const char* element);
-/* list_pop_first_delimited with a line feed. */
+/** list_pop_first_delimited with a line feed. */
 ZOLISTA_EXPORT void list_pop_first(char* list, char* element);
-/* list_pop_last_delimited with a line feed. */
+/** list_pop_last_delimited with a line feed. */
 ZOLISTA_EXPORT void list_pop_last(char* list, char* element);
-/* Moves the first element into element and removes it and the separator behind it from
+/** Moves the first element into element and removes it and the separator behind it from
  * list (the rest moved to the start of the buffer). Empty list: element empty. */
 ZOLISTA_EXPORT void list_pop_first_delimited(char* list, char separator, char* element);
-/* Moves the last element (the text after the last separator) into element and cuts list at
+/** Moves the last element (the text after the last separator) into element and cuts list at
  * that separator. Empty list: element empty. */
 ZOLISTA_EXPORT void list_pop_last_delimited(char* list, char separator, char* element);
-/* Bounded forms of the four pops above; see "Buffers". */
+/** Bounded forms of the four pops above; see "Buffers". */
 ZOLISTA_EXPORT void list_pop_first_s(char* list, char* element, size_t size);
+/** list_pop_last with an element buffer of size bytes; see "Buffers". */
 ZOLISTA_EXPORT void list_pop_last_s(char* list, char* element, size_t size);
+/** list_pop_first_delimited with an element buffer of size bytes; see "Buffers". */
 ZOLISTA_EXPORT void list_pop_first_delimited_s(char* list, char separator, char* element,
                                                size_t size);
+/** list_pop_last_delimited with an element buffer of size bytes; see "Buffers". */
 ZOLISTA_EXPORT void list_pop_last_delimited_s(char* list, char separator, char* element,
                                               size_t size);
-/* As list_pop_first_delimited with a separator string of one or more characters; 1.
+/** As list_pop_first_delimited with a separator string of one or more characters; 1.
  * Null list, null or empty separator (or null element): 0, nothing changes. */
 ZOLISTA_EXPORT int list_pop_first_delimited_by_str(char* list, const char* separator,
                                                    char* element);
-/* 0 for the empty list; else 1 + the number of line feeds. */
+/** 0 for the empty list; else 1 + the number of line feeds. */
 ZOLISTA_EXPORT unsigned long list_length(const char* list);
-/* 1 if text contains a line feed (two or more elements), else 0. */
+/** 1 if text contains a line feed (two or more elements), else 0. */
 ZOLISTA_EXPORT int list_is(const char* text);
-/* Copies the first element into element, the list unchanged; 1. Null or empty list:
+/** Copies the first element into element, the list unchanged; 1. Null or empty list:
  * element empty, 0. */
 ZOLISTA_EXPORT int list_get_first(const char* list, char* element);
-/* The length of the first element of text. Empty text: 0, *rest untouched. Otherwise *rest
+/** The length of the first element of text. Empty text: 0, *rest untouched. Otherwise *rest
  * points after the separator that ends the element, or is null when the element runs to the
  * end. rest may be null when only the length is wanted. */
 ZOLISTA_EXPORT unsigned long list_get_first_element_length(const char* text, const char** rest,
                                                            char separator);
-/* 1 when every element of sublist is an element of list (a trailing line feed in sublist
+/** 1 when every element of sublist is an element of list (a trailing line feed in sublist
  * adds no element); 1 also for an empty list or an empty sublist. */
 ZOLISTA_EXPORT int list_is_sublist(const char* list, const char* sublist);
-/* 1 if element is empty or some element of list is exactly the first length characters of
+/** 1 if element is empty or some element of list is exactly the first length characters of
  * element; 0 otherwise. A length beyond element's own length never matches. */
 ZOLISTA_EXPORT int list_is_one_sublist(const char* list, const char* element, size_t length);
+/** @} */
+
+/* ===================================================================================== */
+/* Report handler: zolista_set_report_handler                                              */
+/* ===================================================================================== */
+/** @name Report handler: where the library's report lines go
+ * When a caller breaks a precondition of a class operation (a null node, a null function),
+ * or an allocation the library cannot do without fails, the library writes one report line
+ * ("Precondition violated: ..., file ..., line ...\n" or "Check failed: ...") and goes on.
+ * By default the line goes to std::cerr. A host without a console (a GUI program, a
+ * service) installs a handler instead and receives each line there.
+ *
+ * This is the one process-wide setting of the library; everything else lives in the
+ * objects. It may be set and read from any thread at any time (a lock guards the pair), but
+ * a report already under way on another thread may still reach the handler it found: set it
+ * before other threads use the library, and keep an old context valid until they are done.
+ *
+ * With a handler set, every report calls handler(line, context) once, on the thread that
+ * raised the report, and nothing is written to std::cerr. `line` is the whole report with
+ * its final line feed, zero-terminated, valid only during the call. The context is the
+ * host's: the library passes it along and never reads through it. The handler must return
+ * normally (no exception, no longjmp). It may call library functions; a report raised while
+ * the handler runs on the same thread goes to std::cerr, so a handler cannot recurse. */
+/** @{ */
+
+/** The host's receiver of report lines. */
+typedef void (*zolista_report_handler)(const char* line, void* context);
+
+/** Installs handler with context and answers the handler in force before (null when it was
+ * the default). A null handler restores the default, std::cerr, whatever context is given
+ * (the context is then dropped). */
+ZOLISTA_EXPORT zolista_report_handler zolista_set_report_handler(zolista_report_handler handler,
+                                                                 void* context);
+/** The handler in force (null for the default) and, when context is not null, its context
+ * in *context (null for the default); with zolista_set_report_handler a host can save and
+ * restore the setting. */
+ZOLISTA_EXPORT zolista_report_handler zolista_get_report_handler(void** context);
+/** @} */
 
 #ifdef __cplusplus
 }

@@ -59,9 +59,6 @@ std::string CaptureOutput::Stdout() {
   return out_;
 }
 
-const char kDllist[] = "SOURCE\\DLLIST";
-const char kBstree[] = "SOURCE\\BStree";
-
 std::string Precondition(const char* expression, const char* file, int line) {
   return std::string("Precondition violated: ") + expression + ", file " + file + ", line " +
          std::to_string(line) + "\n";
@@ -70,6 +67,12 @@ std::string Precondition(const char* expression, const char* file, int line) {
 std::string Check(const char* expression, const char* file, int line) {
   return std::string("Check failed: ") + expression + ", file " + file + ", line " +
          std::to_string(line) + "\n";
+}
+
+std::string Line(const zl::ReportSite& site) {
+  return site.kind == zl::Report::kPrecondition
+             ? Precondition(site.expression, site.file, site.line)
+             : Check(site.expression, site.file, site.line);
 }
 
 std::string TempPath(const std::string& name) {

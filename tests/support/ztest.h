@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
+#include "../../src/report.h"
 #include "zolista/heap_hooks.h"
 
 namespace ztest {
@@ -59,6 +62,34 @@ int SweepAllocationFailures(Body body, bool sticky = false) {
   }
 }
 
+// What SweepOperation expects of a run that answered otherwise than the healthy run: the
+// state before the operation (Unchanged), any state the consistency check accepts (AnyState),
+// or a callable of the test's own, given the snapshots before and after.
+struct Unchanged {
+  template <class Snapshot>
+  void operator()(const Snapshot& before, const Snapshot& after) const {
+    EXPECT_EQ(after, before) << "a refused operation changed the object";
+  }
+};
+struct AnyState {
+  template <class Snapshot>
+  void operator()(const Snapshot&, const Snapshot&) const {}
+};
+
+// Sweeps one operation through every allocation it makes. `Subject` is default-constructed
+// and prepared by `setup(subject)` on a healthy heap; `op(subject)` is the operation (its
+// answer, or void); `snap(subject)` answers a comparable snapshot of the state; and
+// `consistent(subject)` checks the invariants. First one healthy run gives the expected
+// answer and snapshot. Then, once refusing only the nth allocation of `op` and once refusing
+// it and every later one, for n = 1, 2, ... until `op` runs without a refusal: each run
+// either ends as the healthy run did, or it had a refusal, answers `failure_answer` (a void
+// operation counts as answering it) and leaves a state that `on_failure(before, after)`
+// accepts. `consistent` checks the subject after every run; the library's check reports
+// are captured; a leak in any run fails the test. Answers the snapshot of the healthy run.
+template <class Subject, class Setup, class Op, class Snap, class Consistent, class OnFailure>
+auto SweepOperation(Setup setup, Op op, Snap snap, Consistent consistent, OnFailure on_failure,
+                    int failure_answer = 0);
+
 // Captures what the library writes to the standard error and standard output streams
 // while it is in scope (at file-descriptor level, so the DLL's streams are caught too).
 class CaptureOutput {
@@ -82,14 +113,67 @@ class CaptureOutput {
 // The report lines, exactly as the library writes them.
 std::string Precondition(const char* expression, const char* file, int line);
 std::string Check(const char* expression, const char* file, int line);
-extern const char kDllist[];  // "SOURCE\DLLIST"
-extern const char kBstree[];  // "SOURCE\BStree"
+// The line of a report site of the library's table (src/report.h).
+std::string Line(const zl::ReportSite& site);
+constexpr const char* kDllist = zl::kFileDllist;  // "SOURCE\DLLIST"
+constexpr const char* kBstree = zl::kFileBstree;  // "SOURCE\BStree"
 
 // A path for a scratch file of this test, in the test temporary folder.
 std::string TempPath(const std::string& name);
 
 // The whole content of a file read in binary mode, or "<missing>".
 std::string ReadFileBytes(const std::string& path);
+
+template <class Subject, class Setup, class Op, class Snap, class Consistent, class OnFailure>
+auto SweepOperation(Setup setup, Op op, Snap snap, Consistent consistent, OnFailure on_failure,
+                    int failure_answer) {
+  auto answer_of = [&](Subject& subject) -> long {
+    if constexpr (std::is_void_v<decltype(op(subject))>) {
+      op(subject);
+      return failure_answer;
+    } else {
+      return static_cast<long>(op(subject));
+    }
+  };
+  long expected_answer;
+  decltype(snap(std::declval<Subject&>())) expected;
+  {
+    HeapScope scope;
+    Subject subject;
+    setup(subject);
+    expected_answer = answer_of(subject);
+    expected = snap(subject);
+    consistent(subject);
+  }
+  for (bool sticky : {false, true}) {
+    for (unsigned long nth = 1;; ++nth) {
+      bool refused;
+      {
+        HeapScope scope;
+        Subject subject;
+        setup(subject);
+        const auto before = snap(subject);
+        long answer;
+        {
+          CaptureOutput quiet;
+          FailAllocation fail(nth, sticky);
+          answer = answer_of(subject);
+          refused = fail.Failures() > 0;
+        }
+        SCOPED_TRACE("allocation " + std::to_string(nth) + (sticky ? " and on" : ""));
+        const auto after = snap(subject);
+        if (answer != expected_answer || !(after == expected)) {
+          EXPECT_TRUE(refused) << "differs from the healthy run although nothing was refused";
+          EXPECT_EQ(answer, failure_answer);
+          on_failure(before, after);
+        }
+        consistent(subject);
+      }
+      if (!refused || ::testing::Test::HasFatalFailure()) break;
+    }
+  }
+  return expected;
+}
 
 }  // namespace ztest
 

@@ -1,0 +1,101 @@
+# Install rules, the CMake package (zolista::zolista), zolista.pc and the CPack packages.
+include(CMakePackageConfigHelpers)
+
+set(ZOLISTA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/zolista CACHE STRING
+    "Where the CMake package files go, below the install prefix")
+mark_as_advanced(ZOLISTA_INSTALL_CMAKEDIR)
+
+install(TARGETS zolista EXPORT zolistaTargets
+  RUNTIME COMPONENT runtime
+  LIBRARY COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE COMPONENT development
+  FILE_SET HEADERS COMPONENT development)
+
+# The host utility library: the stand-in travels with the library (its header with the
+# library's own, apart from them); an external one is found again by the package config.
+if(ZOLISTA_HOSTUTIL STREQUAL "standin")
+  install(TARGETS hostutil EXPORT zolistaTargets
+    RUNTIME COMPONENT runtime
+    LIBRARY COMPONENT runtime NAMELINK_COMPONENT development
+    ARCHIVE COMPONENT development
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zolista/hostutil
+      COMPONENT development)
+  set(zolista_pc_cflags_extra " -I\${includedir}/zolista/hostutil")
+  set(zolista_pc_libs_private "-lhostutil")
+else()
+  if(WIN32)
+    set(ZOLISTA_HOSTUTIL_LINK_VAR ZOLISTA_HOSTUTIL_IMPLIB)
+  else()
+    set(ZOLISTA_HOSTUTIL_LINK_VAR ZOLISTA_HOSTUTIL_LIBRARY)
+  endif()
+  set(zolista_hostutil_link_file "${${ZOLISTA_HOSTUTIL_LINK_VAR}}")
+  get_filename_component(ZOLISTA_HOSTUTIL_LINK_NAME "${zolista_hostutil_link_file}" NAME)
+  get_filename_component(ZOLISTA_HOSTUTIL_LINK_DIR "${zolista_hostutil_link_file}" DIRECTORY)
+  get_filename_component(ZOLISTA_HOSTUTIL_RUNTIME_NAME "${ZOLISTA_HOSTUTIL_LIBRARY}" NAME)
+  get_filename_component(ZOLISTA_HOSTUTIL_RUNTIME_DIR "${ZOLISTA_HOSTUTIL_LIBRARY}" DIRECTORY)
+  set(zolista_pc_cflags_extra "")
+  set(zolista_pc_libs_private "\"${zolista_hostutil_link_file}\"")
+endif()
+
+install(EXPORT zolistaTargets NAMESPACE zolista:: DESTINATION ${ZOLISTA_INSTALL_CMAKEDIR}
+        COMPONENT development)
+configure_package_config_file(cmake/zolistaConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package/zolistaConfig.cmake
+  INSTALL_DESTINATION ${ZOLISTA_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/zolistaConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/package/zolistaConfig.cmake
+              ${PROJECT_BINARY_DIR}/package/zolistaConfigVersion.cmake
+        DESTINATION ${ZOLISTA_INSTALL_CMAKEDIR} COMPONENT development)
+
+# pkg-config: every path relative to the .pc file, so that an unpacked package works
+# wherever it lies.
+file(RELATIVE_PATH zolista_pc_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" zolista_pc_prefix "\${pcfiledir}/${zolista_pc_prefix}")
+file(RELATIVE_PATH zolista_pc_libdir ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
+file(RELATIVE_PATH zolista_pc_includedir ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+configure_file(cmake/zolista.pc.in ${PROJECT_BINARY_DIR}/package/zolista.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/zolista.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+if(WIN32)
+  set(zolista_doc_destination .)  # the SDK's top folder
+else()
+  set(zolista_doc_destination ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES README.md CHANGELOG.md DESTINATION ${zolista_doc_destination}
+        COMPONENT development)
+
+if(NOT PROJECT_IS_TOP_LEVEL)
+  return()
+endif()
+
+# cpack: a .tar.gz and a .deb on Linux, a zip SDK on Windows; one package holds the runtime
+# and the development files.
+set(CPACK_PACKAGE_NAME zolista)
+set(CPACK_PACKAGE_VENDOR "zolista developers")
+set(CPACK_PACKAGE_CONTACT "zolista developers <zolista@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_VERBATIM_VARIABLES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
+  # dpkg-shlibdeps (Debian's dpkg-dev) works out the run-time dependencies when present.
+  find_program(ZOLISTA_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  mark_as_advanced(ZOLISTA_DPKG_SHLIBDEPS)
+  if(ZOLISTA_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  endif()
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
+  endif()
+endif()
+include(CPack)

@@ -1,0 +1,63 @@
+// list_ring.h - the surgery and tests of a list's ring that the library's lists share: each
+// written once, here, and nowhere else.
+//
+// zl::ListRing is the friend of CDLList and CListNode: the one place outside the list's own
+// members that reads or writes a ring's fields. The free helpers below it use only the
+// public members. Internal to the library: nothing here is exported.
+#ifndef ZOLISTA_SRC_LIST_RING_H
+#define ZOLISTA_SRC_LIST_RING_H
+
+#include "zolista/dllist.h"
+
+namespace zl {
+
+class ListRing {
+ public:
+  // Whether the list has its sentinel. A list whose sentinel could not be allocated acts as
+  // an empty list that refuses every insertion.
+  static bool HasSentinel(const CDLList& list) { return list.m_phead != nullptr; }
+
+  // Whether `node` is an item node of the list: neither null nor the sentinel (membership
+  // is not tested).
+  static bool IsItemNode(const CDLList& list, const CListNode* node) {
+    return node != nullptr && node != list.m_phead;
+  }
+
+  // Takes an item node out of the ring without calling a hook: its neighbours are linked to
+  // each other, the length counts it out and the last-access cache is emptied. The node is
+  // neither destroyed nor its item released; its own links are left as they were. Constant.
+  static void Unlink(CDLList& list, CListNode* node) {
+    node->m_prev->m_next = node->m_next;
+    node->m_next->m_prev = node->m_prev;
+    list.LengthDecrement(1);
+    list.SetLastAccess(nullptr, 0);
+  }
+
+  // Exchanges the rings (sentinel and length) of two lists and empties both caches.
+  static void SwapRings(CDLList& a, CDLList& b) {
+    CListNode* head = a.m_phead;
+    const unsigned long length = a.m_length;
+    a.m_phead = b.m_phead;
+    a.m_length = b.m_length;
+    b.m_phead = head;
+    b.m_length = length;
+    a.SetLastAccess(nullptr, 0);
+    b.SetLastAccess(nullptr, 0);
+  }
+};
+
+// Runs `insert`, one insertion through the list's virtual insertion path, and answers
+// whether it linked a node: whether the list grew. A successful insertion adds one node.
+template <class Insertion>
+bool inserted(CDLList& list, Insertion insert) {
+  const unsigned long before = list.GetLength();
+  insert();
+  return list.GetLength() > before;
+}
+
+// Removes the last item node of a non-empty list through the virtual Remove.
+inline void remove_last(CDLList& list) { list.Remove(list.GetPrev(list.GetLast())); }
+
+}  // namespace zl
+
+#endif  // ZOLISTA_SRC_LIST_RING_H

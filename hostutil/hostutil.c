@@ -55,6 +55,7 @@ static unsigned long on_calls;
 static unsigned long off_calls;
 static char number_decimal = '.';
 static unsigned long decimal_calls;
+static int last_pair = -1; /* the pair TimerOn found last, or -1 */
 /* The pair of (group, name), found by the text pointers it was last asked for by and then by
  * the texts; made when `create` is set and the table has room. -1 when there is none. */
 static int find_pair(const char* group, const char* name, int create) {
@@ -82,7 +83,10 @@ unsigned int TimerOn(const char* group, const char* name) {
   if (next_token == 0) next_token = 1;
   ++on_calls;
   slot->token = token;
-  slot->pair = find_pair(group, name, 1);
+  /* The pair asked for last, by its pointers, before any search. */
+  if (last_pair < 0 || pairs[last_pair].group_seen != group || pairs[last_pair].name_seen != name)
+    last_pair = find_pair(group, name, 1);
+  slot->pair = last_pair;
   if (slot->pair >= 0) ++pairs[slot->pair].count;
   slot->start = now_ticks();
   return token;
@@ -138,6 +142,7 @@ void hostutil_reset(void) {
   memset(pairs, 0, sizeof pairs);
   memset(running, 0, sizeof running);
   pair_count = 0;
+  last_pair = -1;
   next_token = 1;
   on_calls = 0;
   off_calls = 0;

@@ -41,9 +41,10 @@
 /// through std::map::find 58, 126, 214 and 1003 ns; GetValueAt in position order 16 to 19 ns.
 /// DeleteSlots of every other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.126, 2.86 and 115 ms,
 /// the same erasures from a std::map and a std::list 0.114, 2.13 and 72 ms. GetTextBlob of
-/// 10^5 pairs 5.7 ms, a std::string join of the same rows 1.04 ms (with the host stand-in's
-/// timer, four timed appends a pair). The gaps that grow with n are the memory the lists'
-/// nodes and strings take between the index's nodes, not steps of a walk.
+/// 10^5 pairs 6.6 ms, a std::string join of the same rows 1.02 ms (with the host stand-in's
+/// timer, four timed appends a pair, after a pass that makes sure the blob fits a CzoString).
+/// The gaps that grow with n are the memory the lists' nodes and strings take between the
+/// index's nodes, not steps of a walk.
 ///
 /// The last-access cache of the value list after a lookup by name that finds a value (GetValue
 /// in any form): the value's node and its position, as a positional access of it would leave

@@ -1561,6 +1561,8 @@ void ExpectMatches(CzoStrListPair& c, const Model& m) {
     if (!m.index.count(slot.first)) {
       EXPECT_EQ(c.IsMember(slot.first.c_str()), 0) << "stale entry " << slot.first;
     }
+  // The lookups above left the value list's cache where they found the values.
+  EXPECT_TRUE(ztest::RingsOk(c));
 }
 
 // What an operation leaves when the heap refuses an allocation it needs.

@@ -11,6 +11,7 @@
 
 #include "ascii.h"
 #include "heap.h"
+#include "list_ring.h"
 #include "node_array.h"
 #include "text_limits.h"
 #include "zostring_appender.h"
@@ -48,36 +49,13 @@ bool is_blank(const char* text) {
   return *text == '\0';
 }
 
-// Runs `insert`, one insertion through the list's virtual insertion path, and answers whether
-// it linked a node: whether the list grew.
-template <class Insertion>
-bool inserted(CDLList& list, Insertion insert) {
-  const unsigned long before = list.GetLength();
-  insert();
-  return list.GetLength() > before;
-}
-
 // The last item node of a non-empty list.
 CListNode* last_node(CDLList& list) { return list.GetPrev(list.GetLast()); }
 
-// Removes the last item node of a non-empty list through the virtual Remove.
-void remove_last(CDLList& list) { list.Remove(last_node(list)); }
-
 // Appends `text` to `list`; false when the list did not grow (heap exhausted).
 bool append_text(CStrList& list, const char* text, unsigned long data) {
-  return inserted(list, [&] { list.Append(text, data); });
+  return zl::inserted(list, [&] { list.Append(text, data); });
 }
-
-// Leaves `node`, the item node at `index` of `list`, in the list's last-access cache, as a
-// positional access that found it would. The cache is the list's protected state; this is the
-// one place in the container that writes it.
-class LastAccess : public CDLList {
- public:
-  static void Set(CDLList& list, CListNode* node, unsigned long index) {
-    list.*(&LastAccess::m_plastNode) = node;
-    list.*(&LastAccess::m_lastIndex) = index;
-  }
-};
 
 // Whether every entry's position is exact. The mark lives on the first entry, the one entry
 // reached in constant time; an empty index has no position to be wrong.
@@ -502,7 +480,7 @@ const char* CzoStrListPair::GetValue(const char* slot, unsigned long* data) {
   if (data != nullptr) *data = entry.value != nullptr ? entry.value->Data() : 0;
   if (entry.value == nullptr) return nullptr;
   if (positions_exact(m_slotIndex))
-    LastAccess::Set(m_values, entry.value, static_cast<unsigned long>(entry.position));
+    zl::ListRing::SetLastAccess(m_values, entry.value, static_cast<unsigned long>(entry.position));
   return entry.valueText;
 }
 
@@ -539,7 +517,7 @@ int CzoStrListPair::SetValue(const char* slot, const char* value, unsigned long 
   CListNode* const old = it->second.value;
   if (old == nullptr) return 1;
   char* const text = const_cast<char*>(value != nullptr ? value : "");
-  if (!inserted(m_values, [&] { m_values.Insert(old, text, data); })) return 0;
+  if (!zl::inserted(m_values, [&] { m_values.Insert(old, text, data); })) return 0;
   set_value(it->second, old->Prev());
   m_values.Remove(old);
   return 1;
@@ -567,7 +545,7 @@ int CzoStrListPair::appendPair(const char* slot, const char* value, unsigned lon
     return 0;
   }
   if (!append_text(m_values, value != nullptr ? value : "", data)) {
-    remove_last(m_slots);
+    zl::remove_last(m_slots);
     if (fresh) erase_slot(m_slotIndex, entry);
     return 0;
   }

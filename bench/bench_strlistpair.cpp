@@ -1,11 +1,13 @@
 // CzoStrListPair beside a standard-library baseline doing the same work (a vector of pairs
-// with a std::map index from slot to position): writing the text blob and the slot join,
-// reading a blob, the four sorts, and lookups by name.
+// with a std::map index from slot to position, a std::map, a list): writing the text blob and
+// the slot join, reading a blob, the four sorts, lookups and changes by name, and deleting
+// half the slots.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <list>
 #include <map>
 #include <random>
 #include <string>
@@ -272,32 +274,196 @@ void BM_StdSort(benchmark::State& state, Kind kind) {
 ZBENCH_SORT(BM_StdSort, Sort, kSort);
 ZBENCH_SORT(BM_StdSort, SortByValueAsNumber, kSortByValueAsNumber);
 
-// GetValue by name at random slots: one index search, then one positional access of the
-// value list, which walks from the nearest end or the last-access cache.
-void BM_GetValue(benchmark::State& state) {
+// ---- lookups and changes by name, beside a std::map doing the same ----
+//
+// Every run visits all n slots once per n iterations, in a random order fixed by the seed (or
+// in pair order for the sequential runs), so the working set is the whole container.
+
+// The slot texts of `pairs` in a random order (or in pair order).
+std::vector<std::string> Probes(const Pairs& pairs, bool shuffled) {
+  std::vector<std::string> probes;
+  for (const auto& pair : pairs) probes.push_back(pair.first);
+  if (shuffled) std::shuffle(probes.begin(), probes.end(), std::mt19937(7));
+  return probes;
+}
+
+#define ZBENCH_BY_NAME(bench) \
+  BENCHMARK(bench)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oLogN)
+
+// GetValue by name: one index search, which leads straight to the value node. The container
+// is filled pair by pair (Append), so the index's nodes lie among the lists' nodes and
+// strings; or in one piece (UnLoadAllSlots), so they lie together, as the map's do.
+void BM_GetValue(benchmark::State& state, bool shuffled, bool bulk) {
+  const Pairs pairs = Generate(state.range(0));
+  CzoStrListPair c;
+  if (bulk) {
+    CStrList slots, values;
+    for (const auto& [slot, value] : pairs) {
+      slots.Append(slot.c_str(), 0);
+      values.Append(value.c_str(), 0);
+    }
+    c.UnLoadAllSlots(slots, values, 1);
+  } else {
+    Load(c, pairs);
+  }
+  const std::vector<std::string> probes = Probes(pairs, shuffled);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.GetValue(probes[i].c_str(), nullptr));
+    if (++i == probes.size()) i = 0;
+  }
+  state.SetComplexityN(state.range(0));
+}
+#define ZBENCH_GET_VALUE(name, shuffled, bulk)         \
+  BENCHMARK_CAPTURE(BM_GetValue, name, shuffled, bulk) \
+      ->RangeMultiplier(10)                            \
+      ->Range(1000, 1000000)                           \
+      ->Complexity(benchmark::oLogN)
+ZBENCH_GET_VALUE(Random, true, false);
+ZBENCH_GET_VALUE(RandomBulkLoaded, true, true);
+ZBENCH_GET_VALUE(Sequential, false, false);
+
+void BM_StdMapFind(benchmark::State& state) {
+  const Pairs pairs = Generate(state.range(0));
+  std::map<std::string, std::string> values(pairs.begin(), pairs.end());
+  const std::vector<std::string> probes = Probes(pairs, true);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(values.find(probes[i])->second.data());
+    if (++i == probes.size()) i = 0;
+  }
+  state.SetComplexityN(state.range(0));
+}
+ZBENCH_BY_NAME(BM_StdMapFind);
+
+// The standard library's counterpart of the container: a list of the pairs in order and a
+// std::map from slot to list node, filled pair by pair, so that the map's nodes lie among the
+// list's, as the container's index nodes lie among its lists' nodes and strings.
+void BM_StdMapListFind(benchmark::State& state) {
+  using List = std::list<std::pair<std::string, std::string>>;
+  const Pairs pairs = Generate(state.range(0));
+  List list;
+  std::map<std::string, List::iterator> index;
+  for (const auto& pair : pairs) index[pair.first] = list.insert(list.end(), pair);
+  const std::vector<std::string> probes = Probes(pairs, true);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(index.find(probes[i])->second->second.data());
+    if (++i == probes.size()) i = 0;
+  }
+  state.SetComplexityN(state.range(0));
+}
+ZBENCH_BY_NAME(BM_StdMapListFind);
+
+// GetValueAt over the positions in order: one step from the value list's last-access cache
+// per position.
+void BM_GetValueAtSequential(benchmark::State& state) {
+  CzoStrListPair c;
+  Load(c, Generate(state.range(0)));
+  const int n = static_cast<int>(c.GetLength());
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.GetValueAt(i));
+    if (++i == n) i = 0;
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GetValueAtSequential)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Complexity(benchmark::o1);
+
+// The sequential baseline: the values read one after the other from a vector of pairs.
+void BM_StdVectorWalk(benchmark::State& state) {
+  const Pairs pairs = Generate(state.range(0));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pairs[i].second.data());
+    if (++i == pairs.size()) i = 0;
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StdVectorWalk)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::o1);
+
+// SetValue of present slots in random order: one index search, one value node replaced.
+void BM_SetValuePresent(benchmark::State& state) {
   const Pairs pairs = Generate(state.range(0));
   CzoStrListPair c;
   Load(c, pairs);
-  std::mt19937 random(1);
-  std::vector<const char*> probes;
-  for (int i = 0; i < 1024; ++i) probes.push_back(pairs[random() % pairs.size()].first.c_str());
+  const std::vector<std::string> probes = Probes(pairs, true);
   std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(c.GetValue(probes[i++ & 1023], nullptr));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.SetValue(probes[i].c_str(), "new value", 1));
+    if (++i == probes.size()) i = 0;
+  }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_GetValue)->RangeMultiplier(10)->Range(10, 100000)->Complexity(benchmark::oN);
+ZBENCH_BY_NAME(BM_SetValuePresent);
 
-void BM_StdMapGetValue(benchmark::State& state) {
+void BM_StdMapAssign(benchmark::State& state) {
   const Pairs pairs = Generate(state.range(0));
   std::map<std::string, std::string> values(pairs.begin(), pairs.end());
-  std::mt19937 random(1);
-  std::vector<std::string> probes;
-  for (int i = 0; i < 1024; ++i) probes.push_back(pairs[random() % pairs.size()].first);
+  const std::vector<std::string> probes = Probes(pairs, true);
   std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(values.find(probes[i++ & 1023])->second.data());
+  for (auto _ : state) {
+    values.find(probes[i])->second = "new value";
+    if (++i == probes.size()) i = 0;
+  }
+  benchmark::DoNotOptimize(values.begin()->second.data());
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_StdMapGetValue)->RangeMultiplier(10)->Range(10, 100000)->Complexity(benchmark::oLogN);
+ZBENCH_BY_NAME(BM_StdMapAssign);
+
+// DeleteSlots of every other slot (in pair order, the names handed in as a list) of a freshly
+// loaded container of n pairs (the loading is not timed).
+void BM_DeleteSlotsHalf(benchmark::State& state) {
+  const Pairs pairs = Generate(state.range(0));
+  CStrList names;
+  for (std::size_t i = 0; i < pairs.size(); i += 2) names.Append(pairs[i].first.c_str(), 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      CzoStrListPair c;
+      Load(c, pairs);
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(c.DeleteSlots(names));
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+#define ZBENCH_DELETE(bench) \
+  BENCHMARK(bench)->Arg(2000)->Arg(20000)->Arg(200000)->Arg(2000000)->Unit(benchmark::kMillisecond)
+ZBENCH_DELETE(BM_DeleteSlotsHalf);
+
+// The same erasures from a std::map index of list positions and the list of pairs.
+void BM_StdMapListErase(benchmark::State& state) {
+  using List = std::list<std::pair<std::string, std::string>>;
+  const Pairs pairs = Generate(state.range(0));
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < pairs.size(); i += 2) names.push_back(pairs[i].first);
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      List list;
+      std::map<std::string, List::iterator> index;
+      for (const auto& pair : pairs) index[pair.first] = list.insert(list.end(), pair);
+      state.ResumeTiming();
+      for (const std::string& name : names) {
+        const auto found = index.find(name);
+        if (found == index.end()) continue;
+        list.erase(found->second);
+        index.erase(found);
+      }
+      benchmark::DoNotOptimize(list.size());
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+ZBENCH_DELETE(BM_StdMapListErase);
 
 }  // namespace
 

@@ -5,20 +5,26 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* The clock a running timer reads: a coarse monotonic clock in nanoseconds, read in a few
+ * nanoseconds (the vDSO's coarse clock, a millisecond tick count on Windows). One short
+ * interval counts 0 or one clock step; over many intervals the steps fall in proportion to
+ * the time spent inside them, so a pair's total is the time spent in its intervals, within
+ * about one clock step per interval that is long against the step, and on average for many
+ * short ones. */
 #ifdef _WIN32
 #include <windows.h>
-static double now_seconds(void) {
-  LARGE_INTEGER frequency, counter;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&counter);
-  return (double)counter.QuadPart / (double)frequency.QuadPart;
-}
+static unsigned long long now_ticks(void) { return (unsigned long long)GetTickCount() * 1000000u; }
 #else
 #include <time.h>
-static double now_seconds(void) {
+#ifdef CLOCK_MONOTONIC_COARSE
+#define HOSTUTIL_CLOCK CLOCK_MONOTONIC_COARSE
+#else
+#define HOSTUTIL_CLOCK CLOCK_MONOTONIC
+#endif
+static unsigned long long now_ticks(void) {
   struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+  clock_gettime(HOSTUTIL_CLOCK, &t);
+  return (unsigned long long)t.tv_sec * 1000000000u + (unsigned long long)t.tv_nsec;
 }
 #endif
 
@@ -29,14 +35,16 @@ enum { MAX_PAIRS = 32, MAX_RUNNING = 64, NAME_SIZE = 64 };
 struct pair_stats {
   char group[NAME_SIZE];
   char name[NAME_SIZE];
+  const char* group_seen; /* the texts this pair was last asked for by, compared first */
+  const char* name_seen;
   unsigned long count;
-  double seconds;
+  unsigned long long ticks; /* nanoseconds */
 };
 
 struct running_timer {
   unsigned int token; /* 0 while the slot is free */
   int pair;           /* index into pairs, or -1 */
-  double start;
+  unsigned long long start;
 };
 
 static struct pair_stats pairs[MAX_PAIRS];
@@ -47,17 +55,26 @@ static unsigned long on_calls;
 static unsigned long off_calls;
 static char number_decimal = '.';
 static unsigned long decimal_calls;
-
+static int last_pair = -1; /* the pair TimerOn found last, or -1 */
+/* The pair of (group, name), found by the text pointers it was last asked for by and then by
+ * the texts; made when `create` is set and the table has room. -1 when there is none. */
 static int find_pair(const char* group, const char* name, int create) {
   int i;
   if (!group) group = "";
   if (!name) name = "";
   for (i = 0; i < pair_count; ++i)
-    if (strcmp(pairs[i].group, group) == 0 && strcmp(pairs[i].name, name) == 0) return i;
-  if (!create || pair_count == MAX_PAIRS) return -1;
-  strncpy(pairs[pair_count].group, group, NAME_SIZE - 1);
-  strncpy(pairs[pair_count].name, name, NAME_SIZE - 1);
-  return pair_count++;
+    if (pairs[i].group_seen == group && pairs[i].name_seen == name) return i;
+  for (i = 0; i < pair_count; ++i)
+    if (strcmp(pairs[i].group, group) == 0 && strcmp(pairs[i].name, name) == 0) break;
+  if (i == pair_count) {
+    if (!create || pair_count == MAX_PAIRS) return -1;
+    strncpy(pairs[i].group, group, NAME_SIZE - 1);
+    strncpy(pairs[i].name, name, NAME_SIZE - 1);
+    ++pair_count;
+  }
+  pairs[i].group_seen = group;
+  pairs[i].name_seen = name;
+  return i;
 }
 
 unsigned int TimerOn(const char* group, const char* name) {
@@ -66,9 +83,12 @@ unsigned int TimerOn(const char* group, const char* name) {
   if (next_token == 0) next_token = 1;
   ++on_calls;
   slot->token = token;
-  slot->pair = find_pair(group, name, 1);
+  /* The pair asked for last, by its pointers, before any search. */
+  if (last_pair < 0 || pairs[last_pair].group_seen != group || pairs[last_pair].name_seen != name)
+    last_pair = find_pair(group, name, 1);
+  slot->pair = last_pair;
   if (slot->pair >= 0) ++pairs[slot->pair].count;
-  slot->start = now_seconds();
+  slot->start = now_ticks();
   return token;
 }
 
@@ -76,7 +96,7 @@ int TimerOff(unsigned int token) {
   struct running_timer* slot = &running[token % MAX_RUNNING];
   ++off_calls;
   if (token == 0 || slot->token != token) return 0;
-  if (slot->pair >= 0) pairs[slot->pair].seconds += now_seconds() - slot->start;
+  if (slot->pair >= 0) pairs[slot->pair].ticks += now_ticks() - slot->start;
   slot->token = 0;
   return 1;
 }
@@ -110,7 +130,7 @@ unsigned long hostutil_decimal_calls(void) { return decimal_calls; }
 
 double hostutil_timer_seconds(const char* group, const char* name) {
   int i = find_pair(group, name, 0);
-  return i < 0 ? 0.0 : pairs[i].seconds;
+  return i < 0 ? 0.0 : (double)pairs[i].ticks * 1e-9;
 }
 
 unsigned long hostutil_timer_count(const char* group, const char* name) {
@@ -122,6 +142,7 @@ void hostutil_reset(void) {
   memset(pairs, 0, sizeof pairs);
   memset(running, 0, sizeof running);
   pair_count = 0;
+  last_pair = -1;
   next_token = 1;
   on_calls = 0;
   off_calls = 0;

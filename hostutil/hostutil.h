@@ -15,7 +15,11 @@
 extern "C" {
 #endif
 
-/* Starts a timer for (group, name) and returns its token; never 0. */
+/* Starts a timer for (group, name) and returns its token; never 0. The stand-in knows a
+ * (group, name) by the text pointers it was last given first, so the texts behind pointers
+ * handed in must not change while the program runs (the library passes constant texts).
+ * A TimerOn/TimerOff pair reads a coarse monotonic clock twice and compares two pointers:
+ * a few nanoseconds. The totals are right over many intervals, not for each short one. */
 HOSTUTIL_EXPORT unsigned int TimerOn(const char* group, const char* name);
 
 /* Stops the timer of `token` and adds its elapsed time to its (group, name). Answers 1, or 0

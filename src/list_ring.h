@@ -33,6 +33,12 @@ class ListRing {
     list.SetLastAccess(nullptr, 0);
   }
 
+  // Leaves `node`, the item node at `index` of the list, in its last-access cache, as a
+  // positional access that found it would (for a caller that knows the node's index).
+  static void SetLastAccess(CDLList& list, CListNode* node, unsigned long index) {
+    list.SetLastAccess(node, index);
+  }
+
   // Exchanges the rings (sentinel and length) of two lists and empties both caches.
   static void SwapRings(CDLList& a, CDLList& b) {
     CListNode* head = a.m_phead;

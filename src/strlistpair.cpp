@@ -11,6 +11,7 @@
 
 #include "ascii.h"
 #include "heap.h"
+#include "list_ring.h"
 #include "node_array.h"
 #include "text_limits.h"
 #include "zostring_appender.h"
@@ -18,40 +19,140 @@
 namespace {
 
 using zl::NodeArray;
+using SlotIndex = CzoStrListPair::SlotIndex;
+using SlotEntry = CzoStrListPair::SlotEntry;
 using PosVec = std::vector<std::int32_t, zolista::HeapAllocator<std::int32_t>>;
-using EntryVec = std::vector<CzoStrListPair::SlotIndex::iterator,
-                             zolista::HeapAllocator<CzoStrListPair::SlotIndex::iterator>>;
+using EntryVec = std::vector<SlotIndex::iterator, zolista::HeapAllocator<SlotIndex::iterator>>;
+
+// The object's layout is part of the interface: the index entries grew, the map did not.
+static_assert(sizeof(CzoStrListPair) == (sizeof(void*) == 4  ? 132
+                                         : sizeof(long) == 8 ? 264
+                                                             : 248),
+              "the size of CzoStrListPair changed");
 
 const char kSlotPrefix[] = "__$$_SLOT_";
 const char kFacetSuffix[] = "_FACET__";
 const std::size_t kPrefixLength = sizeof kSlotPrefix - 1;
 const std::size_t kSuffixLength = sizeof kFacetSuffix - 1;
 
-const char* textOf(CListNode* node) { return static_cast<const char*>(node->Item()); }
+const char* text_of(CListNode* node) { return static_cast<const char*>(node->Item()); }
+
+// Points `entry` at `value`, a value node or null.
+void set_value(SlotEntry& entry, CListNode* value) {
+  entry.value = value;
+  entry.valueText = value != nullptr ? text_of(value) : nullptr;
+}
 
 // Empty, or every character a space (0x20).
-bool isBlank(const char* text) {
+bool is_blank(const char* text) {
   while (*text == ' ') ++text;
   return *text == '\0';
 }
 
+// The last item node of a non-empty list.
+CListNode* last_node(CDLList& list) { return list.GetPrev(list.GetLast()); }
+
 // Appends `text` to `list`; false when the list did not grow (heap exhausted).
-bool appendText(CStrList& list, const char* text, unsigned long data) {
-  const unsigned long before = list.GetLength();
-  list.Append(text, data);
-  return list.GetLength() == before + 1;
+bool append_text(CStrList& list, const char* text, unsigned long data) {
+  return zl::inserted(list, [&] { list.Append(text, data); });
 }
 
-// Removes the last node of a non-empty list.
-void dropLast(CStrList& list) { list.Remove(list.GetPrev(list.GetLast())); }
+// Whether every entry's position is exact. The mark lives on the first entry, the one entry
+// reached in constant time; an empty index has no position to be wrong.
+bool positions_exact(const SlotIndex& index) {
+  return index.empty() || index.begin()->second.exact;
+}
 
-// The first occurrence of needle[0, n) in [from, end), or null; an empty needle is found at
-// `from` itself.
-char* findText(char* from, char* end, const char* needle, std::size_t n) {
-  if (n == 0) return from;
+void set_positions_exact(SlotIndex& index, bool exact) {
+  if (!index.empty()) index.begin()->second.exact = exact;
+}
+
+// Enters a new text with `entry` at `hint`, the mark staying on whichever entry is first.
+// Throws bad_alloc when the heap runs out (nothing changed).
+SlotIndex::iterator enter_slot(SlotIndex& index, SlotIndex::const_iterator hint, const char* text,
+                               const SlotEntry& entry) {
+  const bool exact = positions_exact(index);
+  const SlotIndex::iterator added = index.emplace_hint(hint, text, entry);
+  set_positions_exact(index, exact);
+  return added;
+}
+
+// Erases an entry, the mark moving to the next first entry.
+void erase_slot(SlotIndex& index, SlotIndex::iterator entry) {
+  const bool exact = positions_exact(index);
+  index.erase(entry);
+  set_positions_exact(index, exact);
+}
+
+// The entry that names `slotNode`, or the end: the entry of its text when it names that node.
+SlotIndex::iterator entry_of(SlotIndex& index, CListNode* slotNode) {
+  const SlotIndex::iterator entry = index.find(std::string_view(text_of(slotNode)));
+  return entry != index.end() && entry->second.slot == slotNode ? entry : index.end();
+}
+
+// Gives every entry its exact position: one walk of the slot list, O(n log n).
+void renumber(CStrList& slots, SlotIndex& index) {
+  std::int32_t i = 0;
+  for (CListNode* n = slots.GetFirst(); n != nullptr; n = slots.GetNext(n), ++i) {
+    const SlotIndex::iterator entry = entry_of(index, n);
+    if (entry != index.end()) entry->second.position = i;
+  }
+  set_positions_exact(index, true);
+}
+
+// The value node that the slot just appended at `position` stands beside, or null. Lists of
+// equal length pair the two nodes just appended. With more slots than values, the value just
+// appended stands beside an older slot, whose entry (when it names that slot) now reaches it;
+// with more values than slots, the new slot stands beside an older value. Either walk goes
+// from the end of the longer list over the difference in length.
+CListNode* pair_appended(CStrList& slots, CStrList& values, SlotIndex& index,
+                         std::int32_t position) {
+  const unsigned long slotCount = slots.GetLength(), valueCount = values.GetLength();
+  if (valueCount == slotCount) return last_node(values);
+  if (valueCount > slotCount) return values.GetAt(static_cast<unsigned long>(position));
+  const SlotIndex::iterator older = entry_of(index, slots.GetAt(valueCount - 1));
+  if (older != index.end()) set_value(older->second, last_node(values));
+  return nullptr;
+}
+
+// The first occurrence of `needle` in [from, end), or null; an empty needle is found at `from`
+// itself.
+char* find_text(char* from, char* end, std::string_view needle) {
+  if (needle.empty()) return from;
   const std::string_view hay(from, static_cast<std::size_t>(end - from));
-  const std::size_t at = hay.find(std::string_view(needle, n));
+  const std::size_t at = hay.find(needle);
   return at == std::string_view::npos ? nullptr : from + at;
+}
+
+// One pair of the cutting reader, cut out of its working text in place: slot and value end in
+// zeros; `next` is where the following pair starts, null at the end of the text.
+struct BlobCut {
+  char* slot;
+  char* value;
+  char* next;
+};
+
+// Cuts the pair that starts at `p` (in [p, end)): the column delimiter is searched first, to
+// the end of the text, then the row delimiter from the value's start; without a column
+// delimiter, the row delimiter from the slot's start ends the slot and the value is empty.
+// `columnLeft` false skips the column search (an earlier one failed, so this one would);
+// it is updated.
+BlobCut cut_pair(char* p, char* end, std::string_view column, std::string_view row,
+                 bool& columnLeft) {
+  BlobCut cut{p, nullptr, nullptr};
+  char* const columnAt = columnLeft ? find_text(p, end, column) : nullptr;
+  columnLeft = columnAt != nullptr;
+  if (columnAt != nullptr) {
+    *columnAt = '\0';
+    cut.value = columnAt + column.size();
+  }
+  char* const rowAt = find_text(columnAt != nullptr ? cut.value : p, end, row);
+  if (rowAt != nullptr) {
+    *rowAt = '\0';
+    cut.next = rowAt + row.size();
+  }
+  if (columnAt == nullptr) cut.value = rowAt != nullptr ? rowAt : end;
+  return cut;
 }
 
 // The pieces of [begin, end) between occurrences of a delimiter, found left to right without
@@ -60,19 +161,19 @@ char* findText(char* from, char* end, const char* needle, std::size_t n) {
 class PieceScanner {
  public:
   PieceScanner(char* begin, char* end, const char* delimiter)
-      : pos_(begin), end_(end), delimiter_(delimiter), length_(std::strlen(delimiter)) {}
+      : pos_(begin), end_(end), delimiter_(delimiter) {}
 
   // The next piece as [*start, *stop); false when there is none.
   bool Next(char** start, char** stop) {
     if (pos_ == nullptr) return false;
     *start = pos_;
-    char* found = length_ == 0 ? nullptr : findText(pos_, end_, delimiter_, length_);
+    char* found = delimiter_.empty() ? nullptr : find_text(pos_, end_, delimiter_);
     if (found == nullptr) {
       *stop = end_;
       pos_ = nullptr;
     } else {
       *stop = found;
-      pos_ = found + length_ == end_ ? nullptr : found + length_;
+      pos_ = found + delimiter_.size() == end_ ? nullptr : found + delimiter_.size();
     }
     return true;
   }
@@ -80,13 +181,38 @@ class PieceScanner {
  private:
   char* pos_;
   char* end_;
-  const char* delimiter_;
-  std::size_t length_;
+  std::string_view delimiter_;
 };
+
+// The value of a row of the row reader, zero-terminated in place: for a facet slot the
+// remaining fields rejoined with the column delimiter, empty leading fields leaving no
+// delimiter behind (the row from its first non-empty field after the slot to its last
+// field); otherwise the second field. The empty text at `slotStop`, the end of the slot
+// field, when there is none. `fields` has just given the slot field.
+char* row_value(PieceScanner& fields, char* slotStop, bool facet) {
+  char* value = slotStop;
+  char* valueStop = slotStop;
+  char *field, *fieldStop;
+  if (facet) {
+    bool started = false;
+    while (fields.Next(&field, &fieldStop)) {
+      if (!started && field != fieldStop) {
+        value = field;
+        started = true;
+      }
+      if (started) valueStop = fieldStop;
+    }
+  } else if (fields.Next(&field, &fieldStop)) {
+    value = field;
+    valueStop = fieldStop;
+  }
+  *valueStop = '\0';
+  return value;
+}
 
 // The text is copied before the delimiter is assigned, so a delimiter set from its own text
 // does not read a released block.
-void setDelimiter(CzoString& delimiter, const char* text) {
+void set_delimiter(CzoString& delimiter, const char* text) {
   const CzoString copy(text != nullptr ? text : "");
   if (copy.Text() != nullptr) delimiter = copy;
 }
@@ -102,7 +228,7 @@ class SlotPresence {
       built_ = true;
       try {
         for (CListNode* n = slots.GetFirst(); n != nullptr; n = slots.GetNext(n))
-          texts_.emplace(textOf(n));
+          texts_.emplace(text_of(n));
       } catch (const std::bad_alloc&) {
         giveUp();
       }
@@ -132,7 +258,7 @@ class SlotPresence {
 };
 
 // Copies `text` into `buffer` of `size` bytes: at most size - 1 bytes and a zero.
-void copyCut(const char* text, char* buffer, int size) {
+void copy_cut(const char* text, char* buffer, int size) {
   std::size_t n = std::strlen(text);
   if (n > static_cast<std::size_t>(size) - 1) n = static_cast<std::size_t>(size) - 1;
   std::memcpy(buffer, text, n);
@@ -142,17 +268,17 @@ void copyCut(const char* text, char* buffer, int size) {
 // Whether the blob GetTextBlob writes stays within the longest text: per pair the row
 // delimiter once the text is not empty, the slot, the column delimiter and the value (an
 // unset delimiter or a missing value adds nothing).
-bool blobFits(CStrList& slots, CStrList& values, const char* column, const char* row) {
+bool blob_fits(CStrList& slots, CStrList& values, const char* column, const char* row) {
   const std::size_t c = column != nullptr ? std::strlen(column) : 0;
   const std::size_t r = row != nullptr ? std::strlen(row) : 0;
   zl::TextLength length;
   CListNode* v = values.GetFirst();
   for (CListNode* s = slots.GetFirst(); s != nullptr && length.Fits(); s = slots.GetNext(s)) {
     if (length.Length() != 0) length.Add(r);
-    length.Add(std::strlen(textOf(s)));
+    length.Add(std::strlen(text_of(s)));
     length.Add(c);
     if (v != nullptr) {
-      length.Add(std::strlen(textOf(v)));
+      length.Add(std::strlen(text_of(v)));
       v = values.GetNext(v);
     }
   }
@@ -160,62 +286,110 @@ bool blobFits(CStrList& slots, CStrList& values, const char* column, const char*
 }
 
 // `size` for CopyToBuffer, which counts in unsigned int.
-unsigned int bufferSize(unsigned long size) {
+unsigned int buffer_size(unsigned long size) {
   return size > UINT_MAX ? UINT_MAX : static_cast<unsigned int>(size);
 }
 
-// The index entry of each slot node's text. A text without one (a repeated slot whose
-// indexed pair was deleted) gets a new entry, as a rebuild would give it; when the heap runs
-// out the entries added are taken back and the answer is 0.
-bool findEntries(CzoStrListPair::SlotIndex& index, const NodeArray& slotNodes, EntryVec& entries) {
-  EntryVec added;
-  added.reserve(slotNodes.size());
+// A copy of `source`, the index of lists that `slots` and `values` now copy, with every entry
+// pointing at the copies' nodes; false when the heap runs out. The positions of `source` are
+// made exact first (they lead from an entry to the copied pair).
+bool copy_index(SlotIndex& source, CStrList& sourceSlots, CStrList& slots, CStrList& values,
+                SlotIndex& copy) {
+  if (!positions_exact(source)) renumber(sourceSlots, source);
   try {
-    for (std::size_t i = 0; i < slotNodes.size(); ++i) {
-      entries[i] = index.find(textOf(slotNodes[i]));
-      if (entries[i] != index.end()) continue;
-      entries[i] = index.emplace(textOf(slotNodes[i]), 0).first;
-      added.push_back(entries[i]);
+    SlotIndex index(source);
+    std::int32_t i = 0;
+    CListNode* v = values.GetFirst();
+    for (CListNode* s = slots.GetFirst(); s != nullptr; s = slots.GetNext(s), ++i) {
+      const SlotIndex::iterator entry = index.find(std::string_view(text_of(s)));
+      if (entry != index.end() && entry->second.position == i) {
+        entry->second.slot = s;
+        set_value(entry->second, v);
+      }
+      if (v != nullptr) v = values.GetNext(v);
     }
+    copy.swap(index);
   } catch (const std::bad_alloc&) {
-    for (const CzoStrListPair::SlotIndex::iterator& e : added) index.erase(e);
     return false;
   }
   return true;
 }
 
+// Whether `order` holds every position 0 .. order.size() - 1 once. Throws bad_alloc when the
+// heap cannot hold its working array.
+bool holds_each_position_once(const PosVec& order) {
+  const std::size_t n = order.size();
+  std::vector<bool, zolista::HeapAllocator<bool>> seen(n, false);
+  for (const std::int32_t o : order) {
+    if (o < 0 || static_cast<std::size_t>(o) >= n || seen[static_cast<std::size_t>(o)])
+      return false;
+    seen[static_cast<std::size_t>(o)] = true;
+  }
+  return true;
+}
+
+// The index entry of each slot node's text. A text without one (a repeated slot whose
+// indexed pair was deleted) gets a new entry, as a rebuild would give it; when the heap runs
+// out the entries added are taken back and the answer is false.
+bool find_entries(SlotIndex& index, const NodeArray& slotNodes, EntryVec& entries) {
+  EntryVec added;
+  try {
+    added.reserve(slotNodes.size());
+    for (std::size_t i = 0; i < slotNodes.size(); ++i) {
+      entries[i] = index.find(std::string_view(text_of(slotNodes[i])));
+      if (entries[i] != index.end()) continue;
+      entries[i] = enter_slot(index, index.end(), text_of(slotNodes[i]),
+                              SlotEntry{slotNodes[i], nullptr, nullptr, 0, true});
+      added.push_back(entries[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    for (const SlotIndex::iterator& e : added) erase_slot(index, e);
+    return false;
+  }
+  return true;
+}
+
+// Points the entries at the pairs in their new places, position j holding the pair of old
+// position order[j] (a repeated text ends at its highest j), and marks the positions exact.
+void point_entries(SlotIndex& index, const EntryVec& entries, const NodeArray& slotNodes,
+                   const NodeArray& valueNodes, const PosVec& order) {
+  for (std::size_t j = 0; j < order.size(); ++j) {
+    const std::size_t old = static_cast<std::size_t>(order[j]);
+    entries[old]->second.slot = slotNodes[old];
+    set_value(entries[old]->second, valueNodes[old]);
+    entries[old]->second.position = static_cast<std::int32_t>(j);
+  }
+  set_positions_exact(index, true);
+}
+
 // Reorders the pairs so that new position j holds the pair of old position order[j], in
 // place by swapping nodes (no allocation once the working arrays exist). Slot data words
-// become 0, value words too unless kept; the index entries move to the new positions (a
-// repeated text ends at its highest). Answers 0 with nothing changed when the working arrays
-// or a missing index entry cannot be had, or when `order` is no permutation.
-int permutePairs(CStrList& slots, CStrList& values, CzoStrListPair::SlotIndex& index,
-                 const PosVec& order, bool keepValueData) {
+// become 0, value words too unless kept; the index entries follow their pairs (a repeated
+// text ends at its highest). Answers 0 with nothing changed when the working arrays or a
+// missing index entry cannot be had, or when `order` is no permutation.
+int permute_pairs(CStrList& slots, CStrList& values, SlotIndex& index, const PosVec& order,
+                  bool keepValueData) {
   const std::size_t n = order.size();
   NodeArray slotNodes, valueNodes;
   zl::NodePlaces places;
   if (!zl::gather_nodes(slots, slotNodes, n) || !zl::gather_nodes(values, valueNodes, n) ||
       !zl::reserve_arrangement(places, n))
     return 0;
+  EntryVec entries;
   try {
-    PosVec where(n, -1);
-    EntryVec entries(n);
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::int32_t o = order[j];
-      if (o < 0 || static_cast<std::size_t>(o) >= n || where[o] != -1) return 0;
-      where[o] = static_cast<std::int32_t>(j);
-    }
-    if (!findEntries(index, slotNodes, entries)) return 0;
-    zl::arrange_nodes(slots, slotNodes, order, places);
-    zl::arrange_nodes(values, valueNodes, order, places);
-    for (std::size_t j = 0; j < n; ++j) {
-      slotNodes[j]->SetData(0);
-      if (!keepValueData) valueNodes[j]->SetData(0);
-      entries[order[j]]->second = static_cast<std::int32_t>(j);
-    }
+    if (!holds_each_position_once(order)) return 0;
+    entries.resize(n);
   } catch (const std::bad_alloc&) {
     return 0;
   }
+  if (!find_entries(index, slotNodes, entries)) return 0;
+  zl::arrange_nodes(slots, slotNodes, order, places);
+  zl::arrange_nodes(values, valueNodes, order, places);
+  for (std::size_t i = 0; i < n; ++i) {
+    slotNodes[i]->SetData(0);
+    if (!keepValueData) valueNodes[i]->SetData(0);
+  }
+  point_entries(index, entries, slotNodes, valueNodes, order);
   return 1;
 }
 
@@ -246,18 +420,12 @@ CzoStrListPair::~CzoStrListPair() {
 
 const CzoStrListPair& CzoStrListPair::operator=(CzoStrListPair& other) {
   if (&other == this) return *this;
+  m_slotIndex.clear();  // its entries name the nodes that the list assignments release
   m_slots = other.m_slots;
   m_values = other.m_values;
-  bool copied = m_slots.GetLength() == other.m_slots.GetLength() &&
-                m_values.GetLength() == other.m_values.GetLength();
-  if (copied) {
-    try {
-      SlotIndex index(other.m_slotIndex);
-      m_slotIndex.swap(index);
-    } catch (const std::bad_alloc&) {
-      copied = false;
-    }
-  }
+  const bool copied = m_slots.GetLength() == other.m_slots.GetLength() &&
+                      m_values.GetLength() == other.m_values.GetLength() &&
+                      copy_index(other.m_slotIndex, other.m_slots, m_slots, m_values, m_slotIndex);
   if (!copied) clearPairs();
   SetRowDelimiter(other.RowDelimiter());
   SetColumnDelimiter(other.ColumnDelimiter());
@@ -272,9 +440,11 @@ const char* CzoStrListPair::RowDelimiter() { return m_rowDelimiter.Text(); }
 
 const char* CzoStrListPair::ColumnDelimiter() { return m_columnDelimiter.Text(); }
 
-void CzoStrListPair::SetRowDelimiter(const char* text) { setDelimiter(m_rowDelimiter, text); }
+void CzoStrListPair::SetRowDelimiter(const char* text) { set_delimiter(m_rowDelimiter, text); }
 
-void CzoStrListPair::SetColumnDelimiter(const char* text) { setDelimiter(m_columnDelimiter, text); }
+void CzoStrListPair::SetColumnDelimiter(const char* text) {
+  set_delimiter(m_columnDelimiter, text);
+}
 
 void CzoStrListPair::SetDelimiters(const char* column, const char* row) {
   // `row` may be the column delimiter's own text (swapping the two), which setting the column
@@ -303,12 +473,15 @@ const CStrList& CzoStrListPair::Values() const { return m_values; }
 
 const char* CzoStrListPair::GetValue(const char* slot, unsigned long* data) {
   if (slot == nullptr || *slot == '\0') return nullptr;
-  const SlotIndex::const_iterator it = m_slotIndex.find(slot);
-  if (it == m_slotIndex.end() || it->second < 0) return nullptr;
-  unsigned long d = 0;
-  const char* value = m_values.GetTextAt(it->second, &d);
-  if (data != nullptr) *data = d;
-  return value;
+  // Searched with a view of the text: each comparison then knows both lengths.
+  const SlotIndex::const_iterator it = m_slotIndex.find(std::string_view(slot));
+  if (it == m_slotIndex.end()) return nullptr;
+  const SlotEntry& entry = it->second;
+  if (data != nullptr) *data = entry.value != nullptr ? entry.value->Data() : 0;
+  if (entry.value == nullptr) return nullptr;
+  if (positions_exact(m_slotIndex))
+    zl::ListRing::SetLastAccess(m_values, entry.value, static_cast<unsigned long>(entry.position));
+  return entry.valueText;
 }
 
 int CzoStrListPair::GetValue(const char* slot, CzoString& value, unsigned long* data) {
@@ -326,27 +499,26 @@ int CzoStrListPair::GetValue(const char* slot, char* buffer, int size, unsigned 
   unsigned long d = 0;
   const char* text = GetValue(slot, &d);
   if (text == nullptr) return 0;
-  copyCut(text, buffer, size);
+  copy_cut(text, buffer, size);
   if (data != nullptr) *data = d;
   return 1;
 }
 
 int CzoStrListPair::IsMember(const char* slot) {
-  return slot != nullptr && m_slotIndex.find(slot) != m_slotIndex.end() ? 1 : 0;
+  return slot != nullptr && m_slotIndex.find(std::string_view(slot)) != m_slotIndex.end() ? 1 : 0;
 }
 
 int CzoStrListPair::SetValue(const char* slot, const char* value, unsigned long data) {
   if (slot == nullptr || *slot == '\0') return 0;
-  const SlotIndex::const_iterator it = m_slotIndex.find(slot);
+  const SlotIndex::iterator it = m_slotIndex.find(std::string_view(slot));
   if (it == m_slotIndex.end()) return appendPair(slot, value, data);
-  if (it->second < 0) return 0;
   // Replace the value: the new node goes in before the old one is taken out, so an exhausted
   // heap leaves the old value in place.
-  CListNode* old = m_values.GetAt(static_cast<unsigned long>(it->second));
+  CListNode* const old = it->second.value;
   if (old == nullptr) return 1;
-  const unsigned long before = m_values.GetLength();
-  m_values.Insert(old, const_cast<char*>(value != nullptr ? value : ""), data);
-  if (m_values.GetLength() != before + 1) return 0;
+  char* const text = const_cast<char*>(value != nullptr ? value : "");
+  if (!zl::inserted(m_values, [&] { m_values.Insert(old, text, data); })) return 0;
+  set_value(it->second, old->Prev());
   m_values.Remove(old);
   return 1;
 }
@@ -358,41 +530,43 @@ int CzoStrListPair::Append(const char* slot, const char* value, unsigned long da
 
 int CzoStrListPair::appendPair(const char* slot, const char* value, unsigned long data) {
   const std::int32_t position = static_cast<std::int32_t>(m_slots.GetLength());
-  SlotIndex::iterator entry = m_slotIndex.lower_bound(slot);
-  const bool fresh = entry == m_slotIndex.end() || entry->first != slot;
+  SlotIndex::iterator entry = m_slotIndex.lower_bound(std::string_view(slot));
+  const bool fresh = entry == m_slotIndex.end() || entry->first != std::string_view(slot);
   if (fresh) {
     try {
-      entry = m_slotIndex.emplace_hint(entry, slot, position);
+      entry = enter_slot(m_slotIndex, entry, slot,
+                         SlotEntry{nullptr, nullptr, nullptr, position, true});
     } catch (const std::bad_alloc&) {
       return 0;
     }
   }
-  if (!appendText(m_slots, slot, 0)) {
-    if (fresh) m_slotIndex.erase(entry);
+  if (!append_text(m_slots, slot, 0)) {
+    if (fresh) erase_slot(m_slotIndex, entry);
     return 0;
   }
-  if (!appendText(m_values, value != nullptr ? value : "", data)) {
-    dropLast(m_slots);
-    if (fresh) m_slotIndex.erase(entry);
+  if (!append_text(m_values, value != nullptr ? value : "", data)) {
+    zl::remove_last(m_slots);
+    if (fresh) erase_slot(m_slotIndex, entry);
     return 0;
   }
-  entry->second = position;
+  CListNode* const valueNode = pair_appended(m_slots, m_values, m_slotIndex, position);
+  entry->second.slot = last_node(m_slots);
+  set_value(entry->second, valueNode);
+  entry->second.position = position;
   return 1;
 }
 
 int CzoStrListPair::DeleteSlot(const char* slot) {
   if (slot == nullptr || *slot == '\0') return 0;
-  const SlotIndex::iterator it = m_slotIndex.find(slot);
-  if (it == m_slotIndex.end() || it->second < 0) return 0;
-  const std::int32_t p = it->second;
-  CListNode* slotNode = m_slots.GetAt(static_cast<unsigned long>(p));
-  CListNode* valueNode = m_values.GetAt(static_cast<unsigned long>(p));
-  if (slotNode == nullptr || valueNode == nullptr) return 0;
-  m_slots.Remove(slotNode);
-  m_values.Remove(valueNode);
-  m_slotIndex.erase(it);
-  for (SlotIndex::value_type& e : m_slotIndex)
-    if (e.second > p) --e.second;
+  const SlotIndex::iterator it = m_slotIndex.find(std::string_view(slot));
+  if (it == m_slotIndex.end() || it->second.value == nullptr) return 0;
+  const SlotEntry pair = it->second;
+  // Only the last pair leaves every other position as it was.
+  const bool last = pair.position + 1 == static_cast<std::int32_t>(m_slots.GetLength());
+  m_slots.Remove(pair.slot);
+  m_values.Remove(pair.value);
+  erase_slot(m_slotIndex, it);
+  if (!last) set_positions_exact(m_slotIndex, false);
   return 1;
 }
 
@@ -408,9 +582,13 @@ int CzoStrListPair::rebuildIndex() {
   try {
     SlotIndex index;
     std::int32_t i = 0;
-    for (CListNode* n = m_slots.GetFirst(); n != nullptr; n = m_slots.GetNext(n), ++i) {
-      std::pair<SlotIndex::iterator, bool> r = index.emplace(textOf(n), i);
-      if (!r.second) r.first->second = i;
+    CListNode* v = m_values.GetFirst();
+    for (CListNode* s = m_slots.GetFirst(); s != nullptr; s = m_slots.GetNext(s), ++i) {
+      SlotEntry entry{s, nullptr, nullptr, i, true};
+      set_value(entry, v);
+      const std::pair<SlotIndex::iterator, bool> r = index.emplace(text_of(s), entry);
+      if (!r.second) r.first->second = entry;
+      if (v != nullptr) v = m_values.GetNext(v);
     }
     m_slotIndex.swap(index);
   } catch (const std::bad_alloc&) {
@@ -422,7 +600,7 @@ int CzoStrListPair::rebuildIndex() {
 int CzoStrListPair::GetTextBlob(CzoString& text) {
   const char* column = ColumnDelimiter();
   const char* row = RowDelimiter();
-  if (!blobFits(m_slots, m_values, column, row)) return 0;
+  if (!blob_fits(m_slots, m_values, column, row)) return 0;
   text = "";
   if (text.Text() == nullptr) return 0;
   zl::StringAppender out(text);
@@ -431,8 +609,8 @@ int CzoStrListPair::GetTextBlob(CzoString& text) {
   const auto put = [&out](const char* piece) { return piece == nullptr || out.Append(piece); };
   CListNode* v = m_values.GetFirst();
   for (CListNode* s = m_slots.GetFirst(); s != nullptr; s = m_slots.GetNext(s)) {
-    if ((out.Length() != 0 && !put(row)) || !put(textOf(s)) || !put(column) ||
-        !put(v != nullptr ? textOf(v) : nullptr))
+    if ((out.Length() != 0 && !put(row)) || !put(text_of(s)) || !put(column) ||
+        !put(v != nullptr ? text_of(v) : nullptr))
       return 0;
     if (v != nullptr) v = m_values.GetNext(v);
   }
@@ -443,7 +621,7 @@ int CzoStrListPair::GetTextBlob(char* buffer, unsigned long size) {
   if (buffer == nullptr || size < 1) return 0;
   CzoString blob;
   if (!GetTextBlob(blob)) return 0;
-  return blob.CopyToBuffer(buffer, bufferSize(size));
+  return blob.CopyToBuffer(buffer, buffer_size(size));
 }
 
 unsigned long CzoStrListPair::GetTextBlobLen() {
@@ -463,36 +641,20 @@ int CzoStrListPair::AddTextBlob(const char* text) {
   const char* column = ColumnDelimiter();
   const char* row = RowDelimiter();
   if (column == nullptr || row == nullptr) return 0;
-  const std::size_t c = std::strlen(column), r = std::strlen(row);
   const std::size_t length = std::strlen(text);
   char* copy = zl::heap_strdup(text);
   if (copy == nullptr) return 0;
-  char* const end = copy + length;
   // Once a column search from some point fails, every later one fails too: remembering it
   // keeps the reading linear in the text.
   bool columnLeft = true;
   int answer = 1;
   for (char* p = copy; p != nullptr;) {
-    char* slot = p;
-    char* value;
-    char* cut = columnLeft ? findText(slot, end, column, c) : nullptr;
-    columnLeft = cut != nullptr;
-    if (cut != nullptr) {
-      *cut = '\0';
-      value = cut + c;
-      char* rowEnd = findText(value, end, row, r);
-      if (rowEnd != nullptr) *rowEnd = '\0';
-      p = rowEnd != nullptr ? rowEnd + r : nullptr;
-    } else {
-      char* rowEnd = findText(slot, end, row, r);
-      if (rowEnd != nullptr) *rowEnd = '\0';
-      value = rowEnd != nullptr ? rowEnd : end;
-      p = rowEnd != nullptr ? rowEnd + r : nullptr;
-    }
-    if (*slot == '\0' || !appendPair(slot, value, 0)) {
+    const BlobCut cut = cut_pair(p, copy + length, column, row, columnLeft);
+    if (*cut.slot == '\0' || !appendPair(cut.slot, cut.value, 0)) {
       answer = 0;
       break;
     }
+    p = cut.next;
   }
   zl::heap_free(copy);
   return answer;
@@ -513,28 +675,13 @@ int CzoStrListPair::AddTextBlobWithWorkaround(const char* text) {
   while (answer && rows.Next(&rowStart, &rowStop)) {
     if (rowStart == rowStop) continue;
     PieceScanner fields(rowStart, rowStop, column);
-    char *slot, *slotStop, *field, *fieldStop;
+    char *slot, *slotStop;
     fields.Next(&slot, &slotStop);
-    char* value = slotStop;
-    char* valueStop = slotStop;
     *slotStop = '\0';
-    if (isBlank(slot)) continue;
-    if (IsFacetSlot(slot)) {
-      // The remaining fields rejoined with the column delimiter, empty leading fields leaving
-      // no delimiter behind: the row from the first non-empty field to the last field.
-      value = nullptr;
-      while (fields.Next(&field, &fieldStop)) {
-        if (value == nullptr && field != fieldStop) value = field;
-        if (value != nullptr) valueStop = fieldStop;
-      }
-      if (value == nullptr) value = valueStop = slotStop;
-    } else if (fields.Next(&field, &fieldStop)) {
-      value = field;
-      valueStop = fieldStop;
-    }
-    *valueStop = '\0';
+    if (is_blank(slot)) continue;
+    const char* value = row_value(fields, slotStop, IsFacetSlot(slot) != 0);
     const unsigned long before = GetLength();
-    if (!isBlank(value))
+    if (!is_blank(value))
       answer = SetValue(slot, value, 0);
     else if (!present.Contains(m_slots, slot))
       answer = SetValue(slot, "", 0);
@@ -547,11 +694,12 @@ int CzoStrListPair::AddTextBlobWithWorkaround(const char* text) {
 int CzoStrListPair::Sort() {
   const std::size_t n = m_slots.GetLength();
   if (n != m_values.GetLength() || n != m_slotIndex.size()) return 0;
+  if (!positions_exact(m_slotIndex)) renumber(m_slots, m_slotIndex);
   try {
     PosVec order;
     order.reserve(n);
-    for (const SlotIndex::value_type& e : m_slotIndex) order.push_back(e.second);
-    return permutePairs(m_slots, m_values, m_slotIndex, order, false);
+    for (const SlotIndex::value_type& e : m_slotIndex) order.push_back(e.second.position);
+    return permute_pairs(m_slots, m_values, m_slotIndex, order, false);
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -574,7 +722,7 @@ int CzoStrListPair::sortByKeys(bool byValue, bool asNumber) {
     if (asNumber) {
       // Ascending unsigned 32-bit number; equal numbers keep their present order.
       std::vector<std::uint32_t, zolista::HeapAllocator<std::uint32_t>> number(n);
-      for (std::size_t i = 0; i < n; ++i) number[i] = zl::atol32(textOf(keys[i]));
+      for (std::size_t i = 0; i < n; ++i) number[i] = zl::atol32(text_of(keys[i]));
       std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
         return number[a] != number[b] ? number[a] < number[b] : a < b;
       });
@@ -582,11 +730,11 @@ int CzoStrListPair::sortByKeys(bool byValue, bool asNumber) {
       // Ascending ignoring case; equal values in the reverse of their present order, as
       // sorted insertion before the first item not less puts them.
       std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-        const int c = zl::stricmp(textOf(keys[a]), textOf(keys[b]));
+        const int c = zl::stricmp(text_of(keys[a]), text_of(keys[b]));
         return c != 0 ? c < 0 : a > b;
       });
     }
-    return permutePairs(m_slots, m_values, m_slotIndex, order, byValue);
+    return permute_pairs(m_slots, m_values, m_slotIndex, order, byValue);
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -624,9 +772,9 @@ int CzoStrListPair::FindSlots(const char* value, CStrList& slots) {
   CListNode* v = m_values.GetFirst();
   for (CListNode* s = m_slots.GetFirst(); s != nullptr && v != nullptr;
        s = m_slots.GetNext(s), v = m_values.GetNext(v)) {
-    const char* slot = textOf(s);
-    if (*slot == '\0' || zl::stricmp(value, textOf(v)) != 0) continue;
-    if (!appendText(slots, slot, 0)) return 0;
+    const char* slot = text_of(s);
+    if (*slot == '\0' || zl::stricmp(value, text_of(v)) != 0) continue;
+    if (!append_text(slots, slot, 0)) return 0;
     found = 1;
   }
   return found;
@@ -635,8 +783,8 @@ int CzoStrListPair::FindSlots(const char* value, CStrList& slots) {
 int CzoStrListPair::AddSlots(CStrList& slots) {
   int answer = 0;
   for (CListNode* n = slots.GetFirst(); n != nullptr; n = slots.GetNext(n)) {
-    if (isBlank(textOf(n))) continue;
-    answer = SetValue(textOf(n), "", 0);
+    if (is_blank(text_of(n))) continue;
+    answer = SetValue(text_of(n), "", 0);
     if (!answer) break;
   }
   return answer;
@@ -652,7 +800,7 @@ int CzoStrListPair::DeleteSlots(const char* text) {
 int CzoStrListPair::DeleteSlots(CStrList& slots) {
   int answer = 0;
   for (CListNode* n = slots.GetFirst(); n != nullptr; n = slots.GetNext(n))
-    answer = DeleteSlot(textOf(n));
+    answer = DeleteSlot(text_of(n));
   return answer;
 }
 
@@ -665,6 +813,7 @@ int CzoStrListPair::LoadAllSlots(CStrList& slots, CStrList& values) {
 
 int CzoStrListPair::UnLoadAllSlots(CStrList& slots, CStrList& values, int replace) {
   if (replace != 0) {
+    m_slotIndex.clear();  // its entries name the nodes that the list assignments release
     m_slots = slots;
     m_values = values;
     if (m_slots.GetLength() != slots.GetLength() || m_values.GetLength() != values.GetLength() ||
@@ -676,7 +825,7 @@ int CzoStrListPair::UnLoadAllSlots(CStrList& slots, CStrList& values, int replac
   }
   CListNode* v = values.GetFirst();
   for (CListNode* s = slots.GetFirst(); s != nullptr; s = slots.GetNext(s)) {
-    if (*textOf(s) != '\0' && !SetValue(textOf(s), v != nullptr ? textOf(v) : "", 0)) return 0;
+    if (*text_of(s) != '\0' && !SetValue(text_of(s), v != nullptr ? text_of(v) : "", 0)) return 0;
     if (v != nullptr) v = values.GetNext(v);
   }
   return 1;

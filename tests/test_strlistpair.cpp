@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -1431,6 +1434,345 @@ TEST_F(StrListPair, BulkOperationsSurviveHeapExhaustion) {
       Sample,
       [](CzoStrListPair& c) { return c.DeleteSlots("pear\nnone\n-2\nkiwi_long_slot_name_here"); },
       OnFailure::kUnchanged, {"pear", "-2", "kiwi_long_slot_name_here"});
+}
+
+// ---- the index against a model, over random operation sequences ----
+
+using Items2 = std::vector<std::pair<std::string, unsigned long>>;
+
+// The container as its rules define it by position: the two lists (text and data word per
+// item) and the index from slot text to the position it names.
+struct Model {
+  Items2 slots, values;
+  std::map<std::string, std::size_t> index;
+
+  bool SameLists(const Model& o) const { return slots == o.slots && values == o.values; }
+  void Rebuild() {
+    index.clear();
+    for (std::size_t i = 0; i < slots.size(); ++i) index[slots[i].first] = i;
+  }
+  // Entries for the pairs appended from position `from` on: the newest of a text wins.
+  void IndexAppended(std::size_t from) {
+    for (std::size_t i = from; i < slots.size(); ++i) index[slots[i].first] = i;
+  }
+  int Append(const std::string& s, const std::string& v, unsigned long d) {
+    if (s.empty()) return 0;
+    slots.emplace_back(s, 0);
+    values.emplace_back(v, d);
+    index[s] = slots.size() - 1;
+    return 1;
+  }
+  int SetValue(const std::string& s, const std::string& v, unsigned long d) {
+    if (s.empty()) return 0;
+    const auto it = index.find(s);
+    if (it == index.end()) return Append(s, v, d);
+    if (it->second < values.size()) values[it->second] = {v, d};
+    return 1;
+  }
+  int DeleteSlot(const std::string& s) {
+    const auto it = index.find(s);
+    if (s.empty() || it == index.end() || it->second >= values.size()) return 0;
+    const std::size_t p = it->second;
+    slots.erase(slots.begin() + static_cast<long>(p));
+    values.erase(values.begin() + static_cast<long>(p));
+    index.erase(it);
+    for (auto& e : index)
+      if (e.second > p) --e.second;
+    return 1;
+  }
+  int Sort(SortKind kind) {
+    const std::size_t n = slots.size();
+    if (n != values.size() || (kind == SortKind::kSlot && index.size() != n)) return 0;
+    const bool byValue = kind == SortKind::kValue || kind == SortKind::kValueNumber;
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < n; ++i) keys.push_back(byValue ? values[i].first : slots[i].first);
+    std::vector<std::size_t> order;
+    if (kind == SortKind::kSlot) {
+      for (const auto& e : index) order.push_back(e.second);
+    } else {
+      order = ModelOrder(keys, kind != SortKind::kValue);
+    }
+    Items2 s, v;
+    for (std::size_t o : order) {
+      s.emplace_back(slots[o].first, 0);
+      v.emplace_back(values[o].first, byValue ? values[o].second : 0);
+    }
+    slots = s;
+    values = v;
+    Rebuild();
+    return 1;
+  }
+};
+
+std::string Describe(const Model& m) {
+  std::string out;
+  for (std::size_t i = 0; i < m.slots.size() || i < m.values.size(); ++i)
+    out += (i < m.slots.size() ? m.slots[i].first : "<none>") + "=" +
+           (i < m.values.size() ? m.values[i].first : "<none>") + "; ";
+  for (const auto& [text, p] : m.index) out += text + "->" + std::to_string(p) + " ";
+  return out;
+}
+
+Items2 ItemsOf(CStrList& list) {
+  Items2 out;
+  for (int i = 0; i < static_cast<int>(list.GetLength()); ++i) {
+    unsigned long d = 0;
+    const char* t = list.GetTextAt(i, &d);
+    out.emplace_back(t, d);
+  }
+  return out;
+}
+
+// The container's lists as a walk copies them (the index as the model has it).
+Model ListsOf(CzoStrListPair& c) {
+  Model m;
+  CStrList slots, values;
+  EXPECT_EQ(c.LoadAllSlots(slots, values), 1);
+  m.slots = ItemsOf(slots);
+  m.values = ItemsOf(values);
+  return m;
+}
+
+// The container holds the model's lists, positional reads give them item by item, every
+// entry of the model's index leads by name to exactly the value string at its position (and
+// its data word), and no other slot text is found by name.
+void ExpectMatches(CzoStrListPair& c, const Model& m) {
+  const Model lists = ListsOf(c);
+  ASSERT_EQ(lists.slots, m.slots);
+  ASSERT_EQ(lists.values, m.values);
+  for (std::size_t i = 0; i < m.slots.size() || i < m.values.size(); ++i) {
+    const char* s = c.GetSlotAt(static_cast<int>(i), nullptr);
+    const char* v = c.GetValueAt(static_cast<int>(i));
+    EXPECT_EQ(s ? std::string(s) : "<none>", i < m.slots.size() ? m.slots[i].first : "<none>");
+    EXPECT_EQ(v ? std::string(v) : "<none>", i < m.values.size() ? m.values[i].first : "<none>");
+  }
+  for (const auto& [text, p] : m.index) {
+    SCOPED_TRACE("entry " + text + " -> " + std::to_string(p));
+    ASSERT_LT(p, m.slots.size());
+    ASSERT_EQ(m.slots[p].first, text);
+    EXPECT_EQ(c.IsMember(text.c_str()), 1);
+    if (text.empty()) continue;
+    unsigned long d = 99;
+    const char* value = c.GetValue(text.c_str(), &d);
+    EXPECT_EQ(value, c.GetValueAt(static_cast<int>(p)));  // the very string at p
+    EXPECT_EQ(d, p < m.values.size() ? m.values[p].second : 0u);
+  }
+  for (const auto& slot : m.slots)
+    if (!m.index.count(slot.first)) {
+      EXPECT_EQ(c.IsMember(slot.first.c_str()), 0) << "stale entry " << slot.first;
+    }
+  // The lookups above left the value list's cache where they found the values.
+  EXPECT_TRUE(ztest::RingsOk(c));
+}
+
+// What an operation leaves when the heap refuses an allocation it needs.
+enum class Refused {
+  kUnchanged,  // answer 0, nothing changed
+  kEmptied,    // answer 0, no pairs left
+  kRead,       // a run of single-pair settings: whatever was set stays (read back, below)
+};
+
+TEST_F(StrListPair, RandomSequencesKeepTheIndexExactAgainstAModel) {
+  const std::vector<std::string> names = {"a", "b", "A", "c", "10", "2", "long slot name x"};
+  const std::vector<std::string> texts = {
+      "", "1", "x", "Apple", "apple", "-3", "a value long enough to need a block of its own"};
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    std::mt19937 random(seed);
+    const auto pick = [&](const std::vector<std::string>& from) {
+      return from[random() % from.size()];
+    };
+    const auto someNames = [&](bool withBlanks) {
+      std::vector<std::string> out;
+      for (unsigned k = random() % 4; k > 0; --k)
+        out.push_back(withBlanks && random() % 4 == 0 ? "  " : pick(names));
+      return out;
+    };
+    const auto blob = [&]() {
+      std::string b;
+      for (unsigned k = random() % 4 + 1; k > 0; --k) {
+        if (!b.empty()) b += "\n";
+        b += pick(names) + (random() % 4 ? "=" + pick(texts) : "");
+      }
+      return b;
+    };
+    auto c = std::make_unique<CzoStrListPair>();
+    c->SetDelimiters("=", "\n");
+    Model model;
+    for (int step = 0; step < 400; ++step) {
+      const unsigned op = random() % 17;
+      const std::string s = pick(names), v = pick(texts);
+      const unsigned long d = random() % 9;
+      const std::vector<std::string> list1 = someNames(true);
+      std::vector<std::string> list2 = someNames(false);
+      if (random() % 2) list2.push_back(pick(texts));
+      const std::string text = blob();
+      const SortKind kind = static_cast<SortKind>(random() % 4);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " op " +
+                   std::to_string(op));
+      CStrList given1, given2;
+      for (const std::string& t : list1) given1.Append(t.c_str(), random() % 3);
+      for (const std::string& t : list2) given2.Append(t.c_str(), random() % 3);
+
+      Model next = model;
+      int expected = 1;
+      Refused refused = Refused::kUnchanged;
+      std::unique_ptr<CzoStrListPair> replacement;
+      std::function<int()> run;
+      std::string joined;
+      switch (op) {
+        case 0:
+        case 1:
+          expected = next.SetValue(s, v, d);
+          run = [&] { return c->SetValue(s.c_str(), v.c_str(), d); };
+          break;
+        case 2:
+          expected = next.Append(s, v, d);
+          run = [&] { return c->Append(s.c_str(), v.c_str(), d); };
+          break;
+        case 3:
+          expected = next.DeleteSlot(s);
+          run = [&] { return c->DeleteSlot(s.c_str()); };
+          break;
+        case 4: {
+          expected = 0;
+          for (const std::string& t : list1) {
+            joined += (joined.empty() ? "" : "\n") + t;
+            expected = next.DeleteSlot(t);
+          }
+          if (joined.empty()) expected = 0;
+          run = [&] { return c->DeleteSlots(joined.c_str()); };
+          break;
+        }
+        case 5:
+          expected = 0;
+          for (const std::string& t : list1) expected = next.DeleteSlot(t);
+          run = [&] { return c->DeleteSlots(given1); };
+          break;
+        case 6:
+          refused = Refused::kRead;
+          run = [&] { return c->AddTextBlob(text.c_str()); };
+          break;
+        case 7:
+          refused = Refused::kRead;
+          run = [&] { return c->AddTextBlobWithWorkaround(text.c_str()); };
+          break;
+        case 8:
+          refused = Refused::kRead;
+          run = [&] { return c->AddSlots(given1); };
+          break;
+        case 9:
+          refused = Refused::kRead;
+          run = [&] { return c->UnLoadAllSlots(given1, given2, 0); };
+          break;
+        case 10:
+          refused = Refused::kEmptied;
+          next.slots = ItemsOf(given1);
+          next.values = ItemsOf(given2);
+          next.Rebuild();
+          run = [&] { return c->UnLoadAllSlots(given1, given2, 1); };
+          break;
+        case 11:
+          refused = Refused::kEmptied;
+          next.slots = ItemsOf(given1);
+          next.values = ItemsOf(given2);
+          next.Rebuild();
+          run = [&] {
+            replacement = std::make_unique<CzoStrListPair>(given1, given2);
+            return 1;  // constructors answer nothing: the lists show what was made
+          };
+          break;
+        case 12:
+          refused = Refused::kEmptied;
+          run = [&] {
+            if (random() % 2) {
+              replacement = std::make_unique<CzoStrListPair>(*c);
+            } else {
+              replacement = std::make_unique<CzoStrListPair>();
+              replacement->Append("gone", "x", 0);
+              *replacement = *c;
+            }
+            return 1;
+          };
+          break;
+        case 13:
+        case 14:
+          expected = next.Sort(kind);
+          run = [&] { return RunSort(*c, kind); };
+          break;
+        case 15:
+          run = [&] {
+            CStrList slots, values;
+            return c->LoadAllSlots(slots, values);
+          };
+          break;
+        default:
+          if (random() % 3 == 0) {
+            next = Model();
+            run = [&] {
+              c->RemoveAll();
+              return 1;
+            };
+          } else {
+            run = [&] {
+              unsigned long data = 0;
+              c->GetValue(s.c_str(), &data);
+              return 1;
+            };
+          }
+          break;
+      }
+
+      const std::size_t before = model.slots.size();
+      const bool arm = random() % 2 == 0;
+      int answer;
+      unsigned long failures;
+      {
+        ztest::CaptureOutput quiet;  // the lists' own check reports
+        std::optional<ztest::FailAllocation> fail;
+        if (arm) fail.emplace(random() % 12 + 1, random() % 2 == 0);
+        answer = run();
+        failures = fail ? fail->Failures() : 0;
+      }
+      if (op == 12) ExpectMatches(*c, model);  // the copied container answers as before
+      const bool replaced = replacement != nullptr;
+      if (replaced) {
+        // The new container is the one the sequence goes on with.
+        c = std::move(replacement);
+        c->SetDelimiters("=", "\n");
+      }
+      const Model now = ListsOf(*c);
+      if (refused == Refused::kRead) {
+        // Pairs present stay in place; the pairs appended enter the index, newest first.
+        ASSERT_GE(now.slots.size(), before);
+        EXPECT_TRUE(std::equal(model.slots.begin(), model.slots.end(), now.slots.begin()));
+        next = model;
+        next.slots = now.slots;
+        next.values = now.values;
+        next.IndexAppended(before);
+        if (failures == 0 && (op == 7 || op == 9)) {
+          EXPECT_EQ(answer, 1);
+        }
+      } else if (answer != expected || !now.SameLists(next)) {
+        ASSERT_GT(failures, 0u) << "differs from the rules although nothing was refused: answer "
+                                << answer << " for " << expected << "\nnow  " << Describe(now)
+                                << "\nrule " << Describe(next) << "\nwas  " << Describe(model);
+        if (!replaced) {
+          EXPECT_EQ(answer, 0);
+        }
+        next = refused == Refused::kUnchanged ? model : Model();
+      }
+      model = next;
+      ExpectMatches(*c, model);
+      if (replaced && failures > 0) {
+        // A list made on an exhausted heap may lack its sentinel and refuse every insertion
+        // from then on: the sequence goes on with a copy made on a healthy heap.
+        c = std::make_unique<CzoStrListPair>(*c);
+        c->SetDelimiters("=", "\n");
+        ExpectMatches(*c, model);
+      }
+      if (HasFatalFailure()) return;
+    }
+  }
 }
 
 }  // namespace

@@ -20,16 +20,40 @@
 /// gets 0; slot nodes carry other words only when whole lists are handed in. GetValue reports
 /// the value's word, GetSlotAt/GetDataAt the slot's.
 ///
-/// Costs (n pairs): a lookup by name (GetValue, IsMember, SetValue's test) is one index
-/// search, O(log n); GetValue, and SetValue of a present slot, then make one positional access
-/// of the value list, which walks from the nearest of its ends and its last-access cache (up to
-/// n/2 steps, none for the position just visited). Append and SetValue of a new slot: O(log n).
-/// DeleteSlot: one walk of the index, O(n). The blob writer and the slot joins are linear in
-/// the size of the text, every append timed through the host. AddTextBlob is linear in the
-/// text plus O(log n) per pair. The four sorts are O(n log n): they order positions, then swap
-/// the list nodes into place (no string is copied) and move the index entries. The row reader
-/// answers its "slot present ignoring case" test from a set it builds once per call, O(log n)
-/// per row (a walk of the slot list when the heap cannot hold the set).
+/// Costs (n pairs): a lookup by name (GetValue in all three forms, IsMember, SetValue's test)
+/// is one index search, O(log n), whatever the order of the lookups: each index entry holds the
+/// slot node and the value node of its pair (and the pair's position), so no list is walked.
+/// Append and SetValue of a new slot: O(log n) (plus a walk of up to d nodes from the end of
+/// the longer list when lists d items apart in length were handed in). SetValue of a present
+/// slot: O(log n). DeleteSlot: O(log n); DeleteSlots of k names: O(k log n) plus the split of
+/// the text. The blob writer and the slot joins are linear in the size of the text, every
+/// append timed through the host. AddTextBlob is linear in the text plus O(log n) per pair.
+/// The four sorts are O(n log n): they order positions, then swap the list nodes into place
+/// (no string is copied) and point the index entries at the new positions. A copy is linear
+/// in the pairs plus O(n log n) to point the copied entries at the copy's own nodes. The row
+/// reader answers its "slot present ignoring case" test from a set it builds once per call,
+/// O(log n) per row (a walk of the slot list when the heap cannot hold the set).
+///
+/// Measured beside the standard library in one run (bench_strlistpair, linux-x64
+/// RelWithDebInfo, medians of 3, a shared machine), at 10^3, 10^4, 10^5 and 10^6 pairs:
+/// GetValue of the slots in random order 59, 137, 301 and 1272 ns a lookup, std::map::find 48,
+/// 123, 212 and 994 ns; SetValue of present slots 111, 178, 459 and 1484 ns, an assignment
+/// through std::map::find 58, 126, 214 and 1003 ns; GetValueAt in position order 16 to 19 ns.
+/// DeleteSlots of every other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.126, 2.86 and 115 ms,
+/// the same erasures from a std::map and a std::list 0.114, 2.13 and 72 ms. GetTextBlob of
+/// 10^5 pairs 6.6 ms, a std::string join of the same rows 1.02 ms (with the host stand-in's
+/// timer, four timed appends a pair, after a pass that makes sure the blob fits a CzoString).
+/// The gaps that grow with n are the memory the lists' nodes and strings take between the
+/// index's nodes, not steps of a walk.
+///
+/// The last-access cache of the value list after a lookup by name that finds a value (GetValue
+/// in any form): the value's node and its position, as a positional access of it would leave
+/// it, whenever the container knows its positions without a walk. It knows them always except
+/// from a DeleteSlot of any pair but the last one until the next sort, copy made of it or into
+/// it, UnLoadAllSlots with `replace` or RemoveAll (or until its index is empty); meanwhile a
+/// lookup leaves the cache as it was. A lookup that finds no value and IsMember leave both
+/// caches as they were, and no lookup touches the slot list's cache; SetValue and DeleteSlot
+/// empty them, as every change of a list does.
 ///
 /// Heap exhaustion: no exception leaves the container. Every operation either completes or
 /// answers 0 (null) with the container consistent: both lists of equal length (unless unequal
@@ -68,10 +92,18 @@
 /// The slot/value container; see the top of this file.
 class ZOLISTA_EXPORT CzoStrListPair {
  public:
-  /// Exact slot text -> position in m_slots (0-based).
+  /// What the index holds for one slot text: the pair it names.
+  struct SlotEntry {
+    CListNode* slot;        ///< the slot node at that position of m_slots
+    CListNode* value;       ///< the value node at the same position of m_values, or null
+    const char* valueText;  ///< that node's text (null with it), read without reaching the node
+    std::int32_t position;  ///< 0-based; exact while the first entry's `exact` is set
+    bool exact;             ///< read on the first entry only: every entry's position is exact
+  };
+  /// Exact slot text -> its entry.
   using SlotIndex =
-      std::map<zolista::HeapString, std::int32_t, std::less<>,
-               zolista::HeapAllocator<std::pair<const zolista::HeapString, std::int32_t>>>;
+      std::map<zolista::HeapString, SlotEntry, std::less<>,
+               zolista::HeapAllocator<std::pair<const zolista::HeapString, SlotEntry>>>;
 
   /// Empty lists, unset delimiters, empty index.
   CzoStrListPair();
@@ -122,8 +154,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
   const CStrList& Values() const;
 
   /// The value of the exact slot text, or null (null/empty slot, absent). When found, stores
-  /// the value's data word in *data (0 when the value list has no item there). Index search
-  /// plus one positional access.
+  /// the value's data word in *data (0 when the value list has no item there). One index
+  /// search; the value list's cache as the cost paragraph above says.
   const char* GetValue(const char* slot, unsigned long* data);
   /// As above into `value`; 1 when found (an empty value too), else 0 with nothing written.
   /// 0 also when `value` cannot be assigned (heap exhausted); `value` is then unset.
@@ -143,8 +175,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// Appends the pair whether or not the slot is present; the index entry moves to the new
   /// pair. 0 for a null/empty slot, or on heap exhaustion (nothing changed).
   int Append(const char* slot, const char* value, unsigned long data);
-  /// Removes the pair that the index names for the exact slot text and shifts the positions
-  /// behind it (one walk of the index). 0 when absent or when either list has no node there.
+  /// Removes the pair that the index names for the exact slot text; the pairs behind it move
+  /// up one position. 0 when absent or when the value list has no node there. O(log n).
   int DeleteSlot(const char* slot);
   /// Empties both lists and the index; the delimiters stay.
   void RemoveAll();
@@ -239,7 +271,7 @@ class ZOLISTA_EXPORT CzoStrListPair {
   // Appends the pair (slot word 0, value word `data`) and points the slot's entry at it;
   // rolls everything back and answers 0 when the heap runs out.
   int appendPair(const char* slot, const char* value, unsigned long data);
-  // Empties the index, then enters every slot text with its position (highest wins).
+  // Empties the index, then enters every slot text with its pair (highest position wins).
   // Answers 0 with the index unchanged when the heap runs out.
   int rebuildIndex();
   // Shared body of the three sorts with a key list.

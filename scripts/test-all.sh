@@ -39,10 +39,11 @@ declare -A target_steps=(
   [win32]="wine build test consumer"
   [win64]="wine build test consumer"
 )
-# --valgrind adds a step to these targets, with these packages.
+# --valgrind adds a step to these targets, with these packages (scripts/valgrind.sh reads
+# CTest's test list with python3).
 declare -A valgrind_packages=(
-  [linux-x64]="valgrind"
-  [linux-x86]="valgrind libc6-dbg:i386"
+  [linux-x64]="valgrind python3"
+  [linux-x86]="valgrind python3 libc6-dbg:i386"
 )
 fuzz_packages="clang libclang-rt-14-dev"  # the short fuzz runs, after linux-x64
 
@@ -256,7 +257,7 @@ step_test() {
     f=1
   fi
   passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
-  while read -r name; do skipped_cases+=("$name"); done <"$logs/$t.skipped"
+  while read -r name; do skipped_cases+=("$t: $name"); done <"$logs/$t.skipped"
   if [ "$f" -gt 0 ]; then
     if grep -q ' status="fail"' "$junit" 2>/dev/null; then
       failed_output "$junit"
@@ -353,7 +354,10 @@ echo
 echo "=== summary ($(elapsed "$run_start"), ${jobs} jobs)"
 for line in "${summary[@]}"; do echo "  $line"; done
 for t in "${skipped_targets[@]}"; do echo "  $t: skipped (no preset)"; done
-[ ${#skipped_cases[@]} -eq 0 ] || echo "test-all: skipped cases: ${skipped_cases[*]}"
+if [ ${#skipped_cases[@]} -gt 0 ]; then
+  echo "test-all: skipped cases (each says why in its log):"
+  printf '    %s\n' "${skipped_cases[@]}"
+fi
 [ ${#failed_builds[@]} -eq 0 ] || echo "test-all: FAILED builds: ${failed_builds[*]}"
 [ ${#failed_checks[@]} -eq 0 ] || echo "test-all: FAILED: ${failed_checks[*]}"
 echo "tests: $passed passed, $failed failed"

@@ -1,77 +1,364 @@
 #!/usr/bin/env bash
-# Builds the library and runs the whole test suite on every target:
-#   linux-x64 (g++), linux-x64-asan (the same under AddressSanitizer + UBSan),
-#   linux-x86 (g++ -m32) and win32 (mingw-w64 cross build, run under wine).
-# Run as root on a fresh machine, it installs the packages it lacks; otherwise it names them
-# and stops. Usage: scripts/test-all.sh [preset ...]   (default: all four)
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# Builds the library and runs its whole test suite on every target, or on the targets named:
+#
+#   scripts/test-all.sh [--valgrind] [TARGET...]
+#
+#   linux-x64       g++; also the consumer projects and the API reference (docs)
+#   linux-x64-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   linux-x86       g++ -m32
+#   win32           i686 mingw-w64 cross build, tests under wine
+#   win64           x86-64 mingw-w64 cross build, tests under wine
+#   --valgrind      also runs the test programs of linux-x64 and linux-x86 under memcheck
+#
+# With no target it runs all five (a target whose preset CMakePresets.json lacks is skipped
+# with a note), then the short fuzz runs. It needs only the packages of the targets asked
+# for: run as root it first says what it will install, then installs it; otherwise it names
+# what is missing and stops. Every GoogleTest case is one CTest test. A build that fails is
+# reported as a failed build; the closing line counts the test cases, and each consumer,
+# fuzz and valgrind run as one check. The exit status is 0 only when everything passed.
+# TEST_ALL_JOBS=N limits the parallel jobs (default: every processor). Logs: build/test-all/.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 2
 
-presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux-x64 linux-x64-asan linux-x86 win32)
+# ---------------------------------------------------------------------------------------
+# The targets: what each one needs installed, and its steps in order.
 
-packages=(cmake ninja-build g++ googletest libbenchmark-dev g++-multilib
-          g++-mingw-w64-i686 wine wine32:i386)
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-missing=()
-for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "test-all: missing packages: ${missing[*]}" >&2
-    echo "test-all: install them (dpkg --add-architecture i386 first for wine32:i386), or run as root" >&2
-    exit 1
+all_targets=(linux-x64 linux-x64-asan linux-x86 win32 win64)
+common_packages="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen"
+declare -A target_packages=(
+  [linux-x64]=""
+  [linux-x64-asan]=""
+  [linux-x86]="g++-multilib"
+  [win32]="g++-mingw-w64-i686 wine wine32:i386"
+  [win64]="g++-mingw-w64-x86-64-posix wine wine64"
+)
+declare -A target_steps=(
+  [linux-x64]="build test consumer docs"
+  [linux-x64-asan]="build test"
+  [linux-x86]="build test"
+  [win32]="wine build test consumer"
+  [win64]="wine build test consumer"
+)
+# --valgrind adds a step to these targets, with these packages (scripts/valgrind.sh reads
+# CTest's test list with python3).
+declare -A valgrind_packages=(
+  [linux-x64]="valgrind python3"
+  [linux-x86]="valgrind python3 libc6-dbg:i386"
+)
+fuzz_packages="clang libclang-rt-14-dev"  # the short fuzz runs, after linux-x64
+
+consumer_script=tests/consumer/run.sh
+fuzz_script=scripts/fuzz.sh
+valgrind_script=scripts/valgrind.sh
+
+usage() {
+  sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0" >&2
+  exit 2
+}
+
+# ---------------------------------------------------------------------------------------
+# Arguments
+
+valgrind=0 targets=()
+for arg in "$@"; do
+  case $arg in
+    --valgrind) valgrind=1 ;;
+    -h | --help) usage ;;
+    -*) echo "test-all: unknown option $arg" >&2; usage ;;
+    *)
+      [ -n "${target_steps[$arg]+set}" ] || { echo "test-all: unknown target $arg" >&2; usage; }
+      [[ " ${targets[*]} " == *" $arg "* ]] || targets+=("$arg")
+      ;;
+  esac
+done
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+
+has_preset() { grep -q "\"name\": *\"$1\"" CMakePresets.json; }
+selected() { [[ " ${targets[*]} " == *" $1 "* ]]; }
+
+runnable=() skipped_targets=()
+for t in "${targets[@]}"; do
+  if has_preset "$t"; then runnable+=("$t"); else skipped_targets+=("$t"); fi
+done
+run_fuzz=0
+selected linux-x64 && has_preset linux-x64 && [ -f "$fuzz_script" ] && run_fuzz=1
+
+for t in "${runnable[@]}"; do
+  steps=${target_steps[$t]}
+  if [ $valgrind -eq 1 ] && [ -n "${valgrind_packages[$t]+set}" ]; then
+    steps+=" valgrind"
   fi
-  echo "test-all: installing ${missing[*]}"
-  dpkg --add-architecture i386
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-  for p in "${missing[@]}"; do
-    installed "$p" || { echo "test-all: could not install $p" >&2; exit 1; }
+  target_steps[$t]=$steps
+done
+
+# ---------------------------------------------------------------------------------------
+# Packages: only those of the targets and steps that run.
+
+needed=()
+need() {
+  local words
+  read -ra words <<<"$1"
+  needed+=("${words[@]}")
+}
+need "$common_packages"
+for t in "${runnable[@]}"; do
+  need "${target_packages[$t]}"
+  [[ " ${target_steps[$t]} " != *" valgrind "* ]] || [ ! -f "$valgrind_script" ] ||
+    need "${valgrind_packages[$t]}"
+done
+[ $run_fuzz -eq 0 ] || need "$fuzz_packages"
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+if command -v dpkg-query >/dev/null; then
+  missing=()
+  for p in "${needed[@]}"; do
+    installed "$p" || [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
   done
+  if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "test-all: missing packages for ${runnable[*]}: ${missing[*]}" >&2
+      [[ " ${missing[*]} " != *":i386"* ]] ||
+        echo "test-all: (the :i386 ones need 'dpkg --add-architecture i386' first)" >&2
+      echo "test-all: install them, or run this script as root to have them installed" >&2
+      exit 1
+    fi
+    echo "test-all: will install (for ${runnable[*]}): ${missing[*]}"
+    if [[ " ${missing[*]} " == *":i386"* ]] &&
+       ! dpkg --print-foreign-architectures | grep -qx i386; then
+      echo "test-all: adding the i386 architecture (dpkg --add-architecture i386)"
+      dpkg --add-architecture i386
+    fi
+    apt-get update -qq &&
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    for p in "${missing[@]}"; do
+      installed "$p" || { echo "test-all: could not install $p" >&2; exit 1; }
+    done
+  fi
+else
+  echo "test-all: no dpkg on this machine; not checking packages (needed: ${needed[*]})"
 fi
 
-if [[ " ${presets[*]} " == *" win32 "* ]]; then
-  # Start the wine server and make the prefix once, outside any pipe: a first wine process
-  # inside a pipe can hang, and every test then starts in well under a second.
+# ---------------------------------------------------------------------------------------
+# Steps. A step that builds answers non-zero when it fails, which ends its target; a check
+# records its result and lets the target go on.
+
+jobs=${TEST_ALL_JOBS:-$(nproc)}
+logs=build/test-all
+mkdir -p "$logs"
+passed=0 failed=0 skipped=0
+failed_builds=() failed_checks=() skipped_cases=() summary=()
+
+# Runs a command with its output in a log file; prints the log's end when it fails.
+logged() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1
+  local rc=$?
+  if [ $rc -ne 0 ]; then
+    tail -n 80 "$log" | sed 's/^/    | /'
+    echo "    (whole log: $log)"
+  fi
+  return $rc
+}
+
+elapsed() { echo "$(($(date +%s) - $1)) s"; }
+
+check_passed() { passed=$((passed + 1)); echo "--- $1: passed ($2)"; }
+check_failed() {
+  failed=$((failed + 1)) failed_checks+=("$1")
+  echo "--- $1: FAILED ($2)"
+}
+
+# The wine server and prefix, made once before any win program runs and outside any pipe:
+# a first wine process inside a pipe can hang, and every test then starts in well under a
+# second instead of several.
+wine_started=0
+step_wine() {
+  [ $wine_started -eq 0 ] || return 0
+  local start
+  start=$(date +%s)
   export WINEDEBUG=-all
   wineserver -p </dev/null >/dev/null 2>&1 || true
   wineboot -i </dev/null >/dev/null 2>&1 || true
-fi
+  wine_started=1
+  echo "--- wine: server and prefix ready ($(elapsed "$start"))"
+}
 
-jobs=$(nproc)
-passed=0 failed=0 bad_targets=()
-for preset in "${presets[@]}"; do
-  echo "=== $preset"
-  log=$(mktemp)
-  if cmake --preset "$preset" >"$log" 2>&1 && cmake --build --preset "$preset" -j "$jobs" >>"$log" 2>&1; then
-    :
+configure_and_build() { cmake --preset "$1" && cmake --build --preset "$1" -j "$jobs"; }
+
+step_build() {
+  local t=$1 start
+  start=$(date +%s)
+  if logged "$logs/$t.build.log" configure_and_build "$t"; then
+    echo "--- $t build: ok ($(elapsed "$start"))"
   else
-    cat "$log"; rm -f "$log"
-    echo "=== $preset: build FAILED"
-    bad_targets+=("$preset"); failed=$((failed + 1)); continue
+    failed_builds+=("$t")
+    echo "--- $t build: FAILED ($(elapsed "$start")); its tests did not run"
+    summary+=("$t: build FAILED")
+    return 1
   fi
-  rm -f "$log"
-  out=$(mktemp)
-  set +e
-  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$out"
-  rc=${PIPESTATUS[0]}
-  set -e
-  total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$out" | tail -n 1)
-  bad=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$out" | tail -n 1)
-  rm -f "$out"
-  if [ "$rc" -ne 0 ] || [ -z "$total" ]; then
-    bad_targets+=("$preset")
-    failed=$((failed + ${bad:-1})); passed=$((passed + ${total:-0} - ${bad:-0}))
+}
+
+# Counts the cases of ctest's JUnit file: "passed failed skipped", and writes the names of
+# the failed and skipped cases to the two files given. A case CTest could not start counts
+# as failed; one skipped by GoogleTest (GTEST_SKIP) or disabled counts as skipped.
+count_junit() {
+  awk -v failed_list="$2" -v skipped_list="$3" '
+    function settle() { if (pending) { failed++; print name > failed_list } pending = 0 }
+    /^[ \t]*<testcase / {
+      settle()
+      name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+      if ($0 ~ / status="run"/) passed++
+      else if ($0 ~ / status="disabled"/) { skipped++; print name > skipped_list }
+      else if ($0 ~ / status="notrun"/) pending = 1
+      else { failed++; print name > failed_list }
+      next
+    }
+    pending && /<skipped message="SKIP_/ { skipped++; print name > skipped_list; pending = 0; next }
+    pending { settle() }
+    END { settle(); print passed + 0, failed + 0, skipped + 0 }
+  ' "$1"
+}
+
+# The output of every failed case in ctest's JUnit file, the first lines of each.
+failed_output() {
+  awk '
+    /^[ \t]*<testcase / {
+      show = $0 ~ / status="fail"/
+      if (show) { name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name); n = 0
+                  print "    --- " name }
+      next
+    }
+    show && /<\/testcase>/ { show = 0; next }
+    show && ++n <= 60 {
+      line = $0
+      gsub(/<\/?system-out>|<failure message="|"\/>$/, "", line)
+      gsub(/&lt;/, "<", line); gsub(/&gt;/, ">", line); gsub(/&quot;/, "\"", line)
+      gsub(/&apos;/, "\047", line); gsub(/&amp;/, "\\&", line)
+      print "    | " line
+    }
+  ' "$1"
+}
+
+step_test() {
+  local t=$1 start junit log p=0 f=0 s=0 rc
+  start=$(date +%s)
+  junit=$PWD/build/$t/test-all-junit.xml
+  log=$logs/$t.ctest.log
+  rm -f "$junit" "$logs/$t.failed" "$logs/$t.skipped"
+  : >"$logs/$t.failed"
+  : >"$logs/$t.skipped"
+  ctest --preset "$t" -j "$jobs" --output-junit "$junit" >"$log" 2>&1
+  rc=$?
+  [ ! -s "$junit" ] || read -r p f s < <(count_junit "$junit" "$logs/$t.failed" "$logs/$t.skipped")
+  if [ $rc -ne 0 ] && [ "$f" -eq 0 ]; then
+    # CTest failed before any case could (e.g. a test program that cannot list its cases).
+    echo "$t: ctest exited with $rc before running the cases" >>"$logs/$t.failed"
+    f=1
+  fi
+  passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
+  while read -r name; do skipped_cases+=("$t: $name"); done <"$logs/$t.skipped"
+  if [ "$f" -gt 0 ]; then
+    if grep -q ' status="fail"' "$junit" 2>/dev/null; then
+      failed_output "$junit"
+    else
+      tail -n 40 "$log" | sed 's/^/    | /'
+    fi
+    echo "    failed:"
+    sed 's/^/      /' "$logs/$t.failed"
+    echo "    (whole log: $log; one case again: ctest --preset $t -R NAME --output-on-failure)"
+    failed_checks+=("$t tests")
+  fi
+  echo "--- $t tests: $p passed, $f failed, $s skipped ($(elapsed "$start"))"
+  summary+=("$t: $p passed, $f failed, $s skipped")
+}
+
+step_consumer() {
+  local t=$1 start
+  if [ ! -f "$consumer_script" ]; then
+    echo "--- $t consumer: no $consumer_script here, not run"
+    return 0
+  fi
+  start=$(date +%s)
+  if logged "$logs/$t.consumer.log" bash "$consumer_script" "$t" "build/$t"; then
+    check_passed "$t consumer" "$(elapsed "$start")"
   else
-    passed=$((passed + total))
+    check_failed "$t consumer" "$(elapsed "$start")"
   fi
+}
+
+# The API reference. Strict (every warning fails it) once docs/CMakeLists.txt says the
+# headers are converted; until then the warnings are counted and kept in the log.
+step_docs() {
+  local t=$1 start log mode=non-strict warnings
+  start=$(date +%s)
+  log=$logs/$t.docs.log
+  grep -q '^WARN_AS_ERROR *= *FAIL_ON_WARNINGS' "build/$t/docs/Doxyfile" 2>/dev/null &&
+    mode=strict
+  if logged "$log" cmake --build --preset "$t" --target docs; then
+    warnings=$(grep -c ': warning: ' "$log")
+    echo "--- $t docs: ok, $mode, $warnings warnings ($(elapsed "$start")):" \
+         "build/$t/docs/html/index.html"
+  else
+    failed_builds+=("$t docs")
+    echo "--- $t docs: FAILED ($mode) ($(elapsed "$start"))"
+  fi
+}
+
+step_valgrind() {
+  local t=$1 start
+  if [ ! -f "$valgrind_script" ]; then
+    echo "--- $t valgrind: no $valgrind_script here, not run"
+    return 0
+  fi
+  start=$(date +%s)
+  if logged "$logs/$t.valgrind.log" bash "$valgrind_script" "$t"; then
+    check_passed "$t valgrind" "$(elapsed "$start")"
+  else
+    check_failed "$t valgrind" "$(elapsed "$start")"
+  fi
+}
+
+step_fuzz() {
+  local start
+  start=$(date +%s)
+  echo "=== fuzz (short runs)"
+  if logged "$logs/fuzz.log" bash "$fuzz_script" --short; then
+    check_passed "fuzz" "$(elapsed "$start")"
+  else
+    check_failed "fuzz" "$(elapsed "$start")"
+  fi
+}
+
+# ---------------------------------------------------------------------------------------
+
+run_start=$(date +%s)
+for t in "${skipped_targets[@]}"; do
+  echo "=== $t: skipped, CMakePresets.json has no preset $t"
 done
+for t in "${runnable[@]}"; do
+  echo "=== $t (${target_steps[$t]})"
+  target_start=$(date +%s)
+  for step in ${target_steps[$t]}; do
+    "step_$step" "$t" || break
+  done
+  echo "=== $t: $(elapsed "$target_start")"
+done
+if [ $run_fuzz -eq 1 ]; then
+  step_fuzz
+elif selected linux-x64; then
+  echo "=== fuzz: no $fuzz_script here, not run"
+fi
 
 echo
-if [ ${#bad_targets[@]} -gt 0 ]; then
-  echo "test-all: FAILED on ${bad_targets[*]}"
-else
-  echo "test-all: every target passed (${presets[*]})"
+echo "=== summary ($(elapsed "$run_start"), ${jobs} jobs)"
+for line in "${summary[@]}"; do echo "  $line"; done
+for t in "${skipped_targets[@]}"; do echo "  $t: skipped (no preset)"; done
+if [ ${#skipped_cases[@]} -gt 0 ]; then
+  echo "test-all: skipped cases (each says why in its log):"
+  printf '    %s\n' "${skipped_cases[@]}"
 fi
+[ ${#failed_builds[@]} -eq 0 ] || echo "test-all: FAILED builds: ${failed_builds[*]}"
+[ ${#failed_checks[@]} -eq 0 ] || echo "test-all: FAILED: ${failed_checks[*]}"
 echo "tests: $passed passed, $failed failed"
-[ ${#bad_targets[@]} -eq 0 ]
+[ ${#failed_builds[@]} -eq 0 ] && [ "$failed" -eq 0 ]

@@ -39,6 +39,13 @@ declare -A target_steps=(
   [win32]="wine build test consumer"
   [win64]="wine build test consumer"
 )
+# Extra ctest options of a target. Under wine, a test program now and then fails to start
+# while many others start beside it (it ends at once, with no output); such a case is run
+# once more, so that only a case that fails twice counts as failed.
+declare -A target_ctest_options=(
+  [win32]="--repeat until-pass:2"
+  [win64]="--repeat until-pass:2"
+)
 # --valgrind adds a step to these targets, with these packages (scripts/valgrind.sh reads
 # CTest's test list with python3).
 declare -A valgrind_packages=(
@@ -248,7 +255,8 @@ step_test() {
   rm -f "$junit" "$logs/$t.failed" "$logs/$t.skipped"
   : >"$logs/$t.failed"
   : >"$logs/$t.skipped"
-  ctest --preset "$t" -j "$jobs" --output-junit "$junit" >"$log" 2>&1
+  # shellcheck disable=SC2086  # the options are words
+  ctest --preset "$t" -j "$jobs" ${target_ctest_options[$t]:-} --output-junit "$junit" >"$log" 2>&1
   rc=$?
   [ ! -s "$junit" ] || read -r p f s < <(count_junit "$junit" "$logs/$t.failed" "$logs/$t.skipped")
   if [ $rc -ne 0 ] && [ "$f" -eq 0 ]; then

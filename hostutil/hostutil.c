@@ -10,7 +10,12 @@
  * interval counts 0 or one clock step; over many intervals the steps fall in proportion to
  * the time spent inside them, so a pair's total is the time spent in its intervals, within
  * about one clock step per interval that is long against the step, and on average for many
- * short ones. */
+ * short ones.
+ *
+ * Reading even that clock costs about as much as the appends it times, so a pair reads it for
+ * one interval in TIME_SAMPLE (the first, then every TIME_SAMPLE-th) and counts that
+ * interval TIME_SAMPLE times: the counts stay exact and a pair's total time is an estimate
+ * from its sampled intervals, as a sampling profiler's is. */
 #ifdef _WIN32
 #include <windows.h>
 static unsigned long long now_ticks(void) { return (unsigned long long)GetTickCount() * 1000000u; }
@@ -30,7 +35,7 @@ static unsigned long long now_ticks(void) {
 
 /* Timers are grouped by (group, name); the library uses one or two such pairs, so a short
  * table searched in order is enough. Pairs beyond the table are counted but not timed. */
-enum { MAX_PAIRS = 32, MAX_RUNNING = 64, NAME_SIZE = 64 };
+enum { MAX_PAIRS = 32, MAX_RUNNING = 64, NAME_SIZE = 64, TIME_SAMPLE = 8 };
 
 struct pair_stats {
   char group[NAME_SIZE];
@@ -44,6 +49,7 @@ struct pair_stats {
 struct running_timer {
   unsigned int token; /* 0 while the slot is free */
   int pair;           /* index into pairs, or -1 */
+  int sampled;        /* whether this interval is timed */
   unsigned long long start;
 };
 
@@ -87,8 +93,9 @@ unsigned int TimerOn(const char* group, const char* name) {
   if (last_pair < 0 || pairs[last_pair].group_seen != group || pairs[last_pair].name_seen != name)
     last_pair = find_pair(group, name, 1);
   slot->pair = last_pair;
-  if (slot->pair >= 0) ++pairs[slot->pair].count;
-  slot->start = now_ticks();
+  slot->sampled = 0;
+  if (slot->pair >= 0) slot->sampled = pairs[slot->pair].count++ % TIME_SAMPLE == 0;
+  if (slot->sampled) slot->start = now_ticks();
   return token;
 }
 
@@ -96,7 +103,7 @@ int TimerOff(unsigned int token) {
   struct running_timer* slot = &running[token % MAX_RUNNING];
   ++off_calls;
   if (token == 0 || slot->token != token) return 0;
-  if (slot->pair >= 0) pairs[slot->pair].ticks += now_ticks() - slot->start;
+  if (slot->sampled) pairs[slot->pair].ticks += (now_ticks() - slot->start) * TIME_SAMPLE;
   slot->token = 0;
   return 1;
 }

@@ -35,16 +35,17 @@
 /// O(log n) per row (a walk of the slot list when the heap cannot hold the set).
 ///
 /// Measured beside the standard library in one run (bench_strlistpair, linux-x64
-/// RelWithDebInfo, medians of 3, a shared machine), at 10^3, 10^4, 10^5 and 10^6 pairs:
-/// GetValue of the slots in random order 59, 137, 301 and 1272 ns a lookup, std::map::find 48,
-/// 123, 212 and 994 ns; SetValue of present slots 111, 178, 459 and 1484 ns, an assignment
-/// through std::map::find 58, 126, 214 and 1003 ns; GetValueAt in position order 16 to 19 ns.
-/// DeleteSlots of every other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.126, 2.86 and 115 ms,
-/// the same erasures from a std::map and a std::list 0.114, 2.13 and 72 ms. GetTextBlob of
-/// 10^5 pairs 6.6 ms, a std::string join of the same rows 1.02 ms (with the host stand-in's
-/// timer, four timed appends a pair, after a pass that makes sure the blob fits a CzoString).
-/// The gaps that grow with n are the memory the lists' nodes and strings take between the
-/// index's nodes, not steps of a walk.
+/// RelWithDebInfo, medians of 3), at 10^3, 10^4, 10^5 and 10^6 pairs: GetValue of the slots in
+/// random order 54, 132, 327 and 1118 ns a lookup, std::map::find 47, 121, 211 and 934 ns;
+/// SetValue of present slots 116, 180, 423 and 1267 ns, an assignment through std::map::find
+/// 56, 127, 239 and 914 ns; GetValueAt in position order 16 to 19 ns. DeleteSlots of every
+/// other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.108, 2.38 and 107 ms, the same erasures from
+/// a std::map and a std::list 0.101, 1.86 and 55.5 ms. GetTextBlob 0.045, 0.439, 4.55 and 46.9
+/// ms, a std::string join of the same rows 0.011, 0.103, 0.942 and 10.6 ms (with the host
+/// stand-in's timer, four timed appends a pair, after a pass that makes sure the blob fits a
+/// CzoString). The gaps that grow with n (from 10^4 to 10^5 a lookup grows 2.5 times, the
+/// map's 1.7 times; from 10^5 to 10^6 3.4 and 4.4 times) are the memory the lists' nodes and
+/// strings take between the index's nodes, not steps of a walk.
 ///
 /// The last-access cache of the value list after a lookup by name that finds a value (GetValue
 /// in any form): the value's node and its position, as a positional access of it would leave

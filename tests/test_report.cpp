@@ -132,7 +132,7 @@ void ReportAgain(const char* line, void* context) {
 TEST_F(ReportHandler, AReportRaisedInsideTheHandlerGoesToTheErrorStream) {
   zolista_set_report_handler(ReportAgain, nullptr);
   const Site site = AllSites()[1];
-  const std::string inner = report_sites::Precondition("node != 0", report_sites::kDllist, 84);
+  const std::string inner = report_sites::Line(zl::site::kInspectNode);
   for (int round = 0; round < 2; ++round) {  // the second round: the guard was lifted
     ztest::CaptureOutput capture;
     site.raise();
@@ -156,7 +156,7 @@ TEST_F(ReportHandler, ReportsArriveOnTheThreadThatRaisedThem) {
 
 TEST_F(ReportHandler, ConcurrentReportsEachArriveWholeWhileTheHandlerIsSwitched) {
   const int kThreads = 4, kReports = 500;
-  const std::string line = report_sites::Precondition("node != 0", report_sites::kDllist, 84);
+  const std::string line = report_sites::Line(zl::site::kInspectNode);
   zolista_set_report_handler(Record, nullptr);
   std::atomic<int> running{kThreads};
   std::vector<std::thread> threads;

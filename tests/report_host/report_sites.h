@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../src/report.h"
 #include "zolista/bstree.h"
 #include "zolista/dllist.h"
 #include "zolista/heap_hooks.h"
@@ -36,20 +37,14 @@ class PlainTree : public CBSTree {
   }
 };
 
-inline std::string Line(const char* kind, const char* expression, const char* file, int line) {
+// The line a report site writes, read from the library's own table of sites.
+inline std::string Line(const zl::ReportSite& site) {
   char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%s: %s, file %s, line %d\n", kind, expression, file, line);
+  std::snprintf(buffer, sizeof buffer, "%s: %s, file %s, line %d\n",
+                site.kind == zl::Report::kPrecondition ? "Precondition violated" : "Check failed",
+                site.expression, site.file, site.line);
   return buffer;
 }
-inline std::string Precondition(const char* expression, const char* file, int line) {
-  return Line("Precondition violated", expression, file, line);
-}
-inline std::string Check(const char* expression, const char* file, int line) {
-  return Line("Check failed", expression, file, line);
-}
-
-const char kDllist[] = "SOURCE\\DLLIST";
-const char kBstree[] = "SOURCE\\BStree";
 
 // Runs `body` with the next library allocation refused.
 template <class Body>
@@ -72,57 +67,55 @@ inline std::vector<Site> AllSites() {
   static int item = 1, other = 2;
   return {
       {"list without its sentinel", [] { WithFirstAllocationRefused([] { PlainList list; }); },
-       Check("m_phead != 0", kDllist, 17)},
-      {"list Remove(null)", [] { PlainList().Remove(nullptr); },
-       Precondition("node != 0 && node != m_phead", kDllist, 427)},
+       Line(zl::site::kListSentinel)},
+      {"list Remove(null)", [] { PlainList().Remove(nullptr); }, Line(zl::site::kRemoveItemNode)},
       {"list Remove(sentinel)",
        [] {
          PlainList list;
          list.Append(&item, 0);
          list.Remove(list.GetLast());
        },
-       Precondition("node != 0 && node != m_phead", kDllist, 427)},
+       Line(zl::site::kRemoveItemNode)},
       {"list Insert(null, ...)", [] { PlainList().Insert(nullptr, &item, 0); },
-       Precondition("before != 0", kDllist, 405)},
+       Line(zl::site::kLinkBefore)},
       {"list node not allocated",
        [] {
          PlainList list;
          WithFirstAllocationRefused([&] { list.Append(&item, 0); });
        },
-       Check("newNode != 0", kDllist, 406)},
-      {"list Inspect(null)", [] { PlainList().Inspect(nullptr); },
-       Precondition("node != 0", kDllist, 84)},
+       Line(zl::site::kLinkNode)},
+      {"list Inspect(null)", [] { PlainList().Inspect(nullptr); }, Line(zl::site::kInspectNode)},
       {"list forThis(null, node)",
        [] {
          PlainList list;
          list.Append(&item, 0);
          list.forThis(nullptr, list.GetFirst());
        },
-       Precondition("iterFunc != 0", kDllist, 598)},
+       Line(zl::site::kForThisFunction)},
       {"list forThis(action, null)", [] { PlainList().forThis(Touch, nullptr); },
-       Precondition("node!= 0", kDllist, 599)},
+       Line(zl::site::kForThisNode)},
       {"list firstThat(null)", [] { PlainList().firstThat(nullptr, nullptr); },
-       Precondition("match != 0", kDllist, 551)},
+       Line(zl::site::kListFirstThat)},
       {"list lastThat(null)", [] { PlainList().lastThat(nullptr, nullptr); },
-       Precondition("match != 0", kDllist, 579)},
+       Line(zl::site::kListLastThat)},
       {"tree node not allocated by Place",
        [] {
          PlainTree tree;
          tree.Place(&item, 0);
          WithFirstAllocationRefused([&] { tree.Place(&other, 0); });
        },
-       Check("pNewnode != 0", kBstree, 145)},
+       Line(zl::site::kTreeNode)},
       {"tree node not allocated by the constructor",
        [] { WithFirstAllocationRefused([] { PlainTree tree(&item, 0); }); },
-       Check("pNewnode != 0", kBstree, 145)},
+       Line(zl::site::kTreeNode)},
       {"tree LeftInorder(null)", [] { PlainTree().LeftInorder(nullptr, nullptr); },
-       Precondition("action != 0", kBstree, 110)},
+       Line(zl::site::kLeftInorder)},
       {"tree RightInorder(null)", [] { PlainTree().RightInorder(nullptr, nullptr); },
-       Precondition("action != 0", kBstree, 116)},
+       Line(zl::site::kRightInorder)},
       {"tree firstThat(null)", [] { PlainTree().firstThat(nullptr, nullptr); },
-       Precondition("match != 0", kBstree, 127)},
+       Line(zl::site::kTreeFirstThat)},
       {"tree lastThat(null)", [] { PlainTree().lastThat(nullptr, nullptr); },
-       Precondition("match != 0", kBstree, 133)},
+       Line(zl::site::kTreeLastThat)},
   };
 }
 

@@ -112,8 +112,9 @@ CDLList::~CDLList() { delete m_phead; }
 
 void CDLList::Remove(CListNode* node) {
   if (!zl::holds(zl::ListRing::IsItemNode(*this, node), zl::site::kRemoveItemNode)) return;
-  zl::ListRing::Unlink(*this, node);
-  DeleteItem(node->m_item);
+  zl::ListRing::Detach(node);
+  DeleteItem(node->m_item);  // the length and the cache still count the node meanwhile
+  zl::ListRing::CountOut(*this);
   delete node;
 }
 

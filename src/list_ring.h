@@ -27,8 +27,18 @@ class ListRing {
   // each other, the length counts it out and the last-access cache is emptied. The node is
   // neither destroyed nor its item released; its own links are left as they were. Constant.
   static void Unlink(CDLList& list, CListNode* node) {
+    Detach(node);
+    CountOut(list);
+  }
+
+  // The two halves of Unlink, for Remove, which releases the item between them: Detach joins
+  // the neighbours of `node` to each other; CountOut counts one node out of the length and
+  // empties the last-access cache.
+  static void Detach(CListNode* node) {
     node->m_prev->m_next = node->m_next;
     node->m_next->m_prev = node->m_prev;
+  }
+  static void CountOut(CDLList& list) {
     list.LengthDecrement(1);
     list.SetLastAccess(nullptr, 0);
   }

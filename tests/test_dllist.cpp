@@ -1257,3 +1257,23 @@ TEST(ListNode, NodeExchangeRefusesNoNodeAndItself) {
   EXPECT_EQ(node.Prev(), &node);
   EXPECT_EQ(node.Item(), &item);
 }
+
+// Remove closes the ring around the node, then releases its item, and only then counts the
+// node out and empties the cache: DeleteItem sees the length with the node still counted.
+TEST(ListRemoval, DeleteItemRunsBeforeTheLengthCountsTheNodeOut) {
+  ztest::HeapScope scope;
+  struct WatchingList : CDLList {
+    ~WatchingList() override { RemoveAll(); }
+    void DeleteItem(void*) override { seen.push_back(GetLength()); }
+    void* CopyItem(const void* item) override { return const_cast<void*>(item); }
+    int CompareItem(const void*, const void*) override { return 0; }
+    std::vector<unsigned long> seen;
+  } list;
+  int items[3] = {0, 1, 2};
+  for (int& item : items) list.Append(&item, 0);
+  list.Remove(list.GetAt(1));
+  EXPECT_EQ(list.seen, (std::vector<unsigned long>{3}));
+  EXPECT_EQ(list.GetLength(), 2u);
+  list.RemoveAll();
+  EXPECT_EQ(list.seen, (std::vector<unsigned long>{3, 2, 1}));
+}

@@ -176,7 +176,6 @@ int CIdList::IsEmpty() const { return m_map.empty() ? 1 : 0; }
 
 unsigned long CIdList::GetLength() { return static_cast<unsigned long>(m_map.size()); }
 
-const CIdList::EntryMap& CIdList::Entries() const { return m_map; }
 
 void CIdList::forEach(Action action, CIdList* context) const {
   if (action == nullptr) return;

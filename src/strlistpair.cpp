@@ -468,8 +468,6 @@ unsigned long CzoStrListPair::GetDataAt(int index) {
   return data;
 }
 
-const CStrList& CzoStrListPair::Slots() const { return m_slots; }
-const CStrList& CzoStrListPair::Values() const { return m_values; }
 
 const char* CzoStrListPair::GetValue(const char* slot, unsigned long* data) {
   if (slot == nullptr || *slot == '\0') return nullptr;

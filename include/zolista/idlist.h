@@ -46,6 +46,10 @@
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
 
+namespace zolista::ranges_detail {
+struct Access;  // zolista/ranges.h: reads what a range walks
+}  // namespace zolista::ranges_detail
+
 /// An ordered set of unique 32-bit identifiers with data words; see the top of this file.
 class ZOLISTA_EXPORT CIdList : public CDLLMemory {
  public:
@@ -135,16 +139,14 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   /// ascending order, the identifier passed as the pointer value itself.
   void forEach(Action action, CIdList* context) const;
 
-  /// Identifier -> its node, in ascending identifier order.
+ private:
+  // zolista/ranges.h reads the entries themselves: a walk of its own that leaves the
+  // last-access position alone.
+  friend struct zolista::ranges_detail::Access;
+
   typedef std::map<std::uint32_t, CListNode*, std::less<std::uint32_t>,
                    zolista::HeapAllocator<std::pair<const std::uint32_t, CListNode*>>>
       EntryMap;
-  /// The entries themselves, to be read (zolista/ranges.h walks them): a walk of its own that
-  /// leaves the last-access position alone. An iterator of it stays valid until its entry is
-  /// removed.
-  const EntryMap& Entries() const;
-
- private:
   static constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
 
   // Moves the last-access position to `index` (below the length): from where it stands, or

@@ -185,18 +185,27 @@ Range<ListIterator<Read>> list_range(CDLList& list) {
   return {ListIterator<Read>(&list, list.GetFirst()), ListIterator<Read>(&list, nullptr)};
 }
 
+// What the ranges read of the containers' private parts, in one place (a friend of
+// CIdList and CzoStrListPair). Read only.
+struct Access {
+  using IdEntries = CIdList::EntryMap;
+  static const IdEntries& entries(const CIdList& list) { return list.m_map; }
+  static const CStrList& slots(const CzoStrListPair& container) { return container.m_slots; }
+  static const CStrList& values(const CzoStrListPair& container) { return container.m_values; }
+};
+
 // The entries of a CIdList in ascending order, read from its map.
 class IdIterator : public IteratorBase<IdIterator, IdEntry> {
  public:
   IdIterator() = default;
-  explicit IdIterator(CIdList::EntryMap::const_iterator entry) : entry_(entry) {}
+  explicit IdIterator(Access::IdEntries::const_iterator entry) : entry_(entry) {}
 
   IdEntry read() const { return {entry_->first, entry_->second->Data()}; }
   void advance() { ++entry_; }
-  CIdList::EntryMap::const_iterator at() const { return entry_; }
+  Access::IdEntries::const_iterator at() const { return entry_; }
 
  private:
-  CIdList::EntryMap::const_iterator entry_;
+  Access::IdEntries::const_iterator entry_;
 };
 
 // The nodes of a CBSTStrPair in ascending slot order, by in-order successor.
@@ -277,8 +286,8 @@ inline Range<ranges_detail::ListIterator<ranges_detail::ReadInfoValue>> pairs(CS
 
 /// The identifiers of an identifier list with their data words, ascending.
 inline Range<ranges_detail::IdIterator> ids(const CIdList& list) {
-  return {ranges_detail::IdIterator(list.Entries().begin()),
-          ranges_detail::IdIterator(list.Entries().end())};
+  const ranges_detail::Access::IdEntries& entries = ranges_detail::Access::entries(list);
+  return {ranges_detail::IdIterator(entries.begin()), ranges_detail::IdIterator(entries.end())};
 }
 
 /// The slots of a slot tree with their values, in ascending slot order.
@@ -288,8 +297,8 @@ inline Range<ranges_detail::TreeIterator> pairs(const CBSTStrPair& tree) {
 
 /// The slot/value pairs of a container in pair order (slot i with value i).
 inline Range<ranges_detail::ContainerIterator> pairs(const CzoStrListPair& container) {
-  CDLList* slots = ranges_detail::readable(container.Slots());
-  CDLList* values = ranges_detail::readable(container.Values());
+  CDLList* slots = ranges_detail::readable(ranges_detail::Access::slots(container));
+  CDLList* values = ranges_detail::readable(ranges_detail::Access::values(container));
   return {ranges_detail::ContainerIterator(slots, values, false),
           ranges_detail::ContainerIterator(slots, values, true)};
 }

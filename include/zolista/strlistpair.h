@@ -90,6 +90,10 @@
 #include "zolista/zolista_export.h"
 #include "zolista/zostring.h"
 
+namespace zolista::ranges_detail {
+struct Access;  // zolista/ranges.h: reads what a range walks
+}  // namespace zolista::ranges_detail
+
 /// The slot/value container; see the top of this file.
 class ZOLISTA_EXPORT CzoStrListPair {
  public:
@@ -149,10 +153,6 @@ class ZOLISTA_EXPORT CzoStrListPair {
   const char* GetValueAt(int index);
   /// The slot's data word at `index`, 0 when none.
   unsigned long GetDataAt(int index);
-  /// The slot list itself, to be read (zolista/ranges.h walks it in pair order).
-  const CStrList& Slots() const;
-  /// The value list itself, to be read.
-  const CStrList& Values() const;
 
   /// The value of the exact slot text, or null (null/empty slot, absent). When found, stores
   /// the value's data word in *data (0 when the value list has no item there). One index
@@ -269,6 +269,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
   int UnLoadAllSlots(CStrList* slots, CStrList* values, int replace);
 
  private:
+  // zolista/ranges.h walks the two lists in pair order.
+  friend struct zolista::ranges_detail::Access;
   // Appends the pair (slot word 0, value word `data`) and points the slot's entry at it;
   // rolls everything back and answers 0 when the heap runs out.
   int appendPair(const char* slot, const char* value, unsigned long data);

@@ -1215,51 +1215,21 @@ TEST_F(StrListPair, LoadAndUnloadAllSlots) {
 
 enum class OnFailure { kUnchanged, kEmptied, kAnyConsistent };
 
-// Runs `op` on a container that `setup` filled on a healthy heap, first on a healthy heap for
-// the expected result, then with the nth allocation of `op` refused (once, and from then on),
-// for every n until `op` runs without a refusal. Each run ends either with the expected
-// result or with the answer 0 and the state `onFailure` names; the container is consistent
-// and is destroyed without a leak.
+// ztest::SweepOperation over a container that `setup` fills: each run ends either with the
+// healthy run's answer and pairs or with the answer 0 and the state `onFailure` names; the
+// container is consistent (ExpectConsistent with `absent` and `allIndexed`) after every run.
 template <class Setup, class Op>
 void SweepOperation(Setup setup, Op op, OnFailure onFailure, const Texts& absent = {},
                     bool allIndexed = true) {
-  Snapshot expected;
-  int expectedAnswer;
-  {
-    CzoStrListPair c;
-    setup(c);
-    expectedAnswer = op(c);
-    expected = Snap(c);
-  }
-  for (bool sticky : {false, true}) {
-    ztest::SweepAllocationFailures(
-        [&](unsigned long nth) {
-          zolista_heap_fail(0, 0);
-          CzoStrListPair c;
-          setup(c);
-          const Snapshot before = Snap(c);
-          zolista_heap_fail(nth, sticky ? 1 : 0);
-          int answer;
-          {
-            ztest::CaptureOutput quiet;  // the list's own check reports
-            answer = op(c);
-          }
-          const bool refused = zolista_heap_failures() > 0;
-          SCOPED_TRACE("allocation " + std::to_string(nth) + (sticky ? " on" : ""));
-          const Snapshot after = Snap(c);
-          if (answer == expectedAnswer && after == expected)
-            return ExpectConsistent(c, absent, allIndexed);
-          EXPECT_TRUE(refused) << "differs from the healthy run although nothing was refused";
-          EXPECT_EQ(answer, 0);
-          if (onFailure == OnFailure::kUnchanged) {
-            EXPECT_EQ(after, before);
-          } else if (onFailure == OnFailure::kEmptied) {
-            EXPECT_TRUE(after.rows.empty());
-          }
-          ExpectConsistent(c, absent, allIndexed);
-        },
-        sticky);
-  }
+  const auto consistent = [&](CzoStrListPair& c) { ExpectConsistent(c, absent, allIndexed); };
+  const auto accepted = [onFailure](const Snapshot& before, const Snapshot& after) {
+    if (onFailure == OnFailure::kUnchanged) {
+      EXPECT_EQ(after, before);
+    } else if (onFailure == OnFailure::kEmptied) {
+      EXPECT_TRUE(after.rows.empty());
+    }
+  };
+  ztest::SweepOperation<CzoStrListPair>(setup, op, Snap, consistent, accepted);
 }
 
 void Sample(CzoStrListPair& c) {

@@ -90,6 +90,20 @@ SlotIndex::iterator entry_of(SlotIndex& index, CListNode* slotNode) {
   return entry != index.end() && entry->second.slot == slotNode ? entry : index.end();
 }
 
+// Makes the index's nodes anew, side by side, each time it reaches a power of two (from 1024
+// on): entries made one at a time lie between the lists' nodes and strings, so a lookup would
+// touch memory spread over the whole container. Linear at doubling sizes, O(1) amortized per
+// entry; when the heap cannot hold the copy, nothing changes.
+void compact_index(SlotIndex& index) {
+  const std::size_t n = index.size();
+  if (n < 1024 || (n & (n - 1)) != 0) return;
+  try {
+    SlotIndex copy(index);
+    index.swap(copy);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Gives every entry its exact position: one walk of the slot list, O(n log n).
 void renumber(CStrList& slots, SlotIndex& index) {
   std::int32_t i = 0;
@@ -468,7 +482,6 @@ unsigned long CzoStrListPair::GetDataAt(int index) {
   return data;
 }
 
-
 const char* CzoStrListPair::GetValue(const char* slot, unsigned long* data) {
   if (slot == nullptr || *slot == '\0') return nullptr;
   // Searched with a view of the text: each comparison then knows both lengths.
@@ -551,6 +564,7 @@ int CzoStrListPair::appendPair(const char* slot, const char* value, unsigned lon
   entry->second.slot = last_node(m_slots);
   set_value(entry->second, valueNode);
   entry->second.position = position;
+  if (fresh) compact_index(m_slotIndex);
   return 1;
 }
 

@@ -1745,4 +1745,43 @@ TEST_F(StrListPair, RandomSequencesKeepTheIndexExactAgainstAModel) {
   }
 }
 
+// Past 1024 slots the index remakes its nodes side by side at each power of two. The copy
+// is invisible: with any of the growing SetValue's allocations refused, it answers 1 with
+// every pair in place, or 0 with the container as it was, and nothing leaks.
+TEST(ContainerIndex, RemakingTheIndexAtAPowerOfTwoChangesNoAnswerEvenWhenTheHeapRunsOut) {
+  const auto name = [](int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "slot-name-longer-than-sso-%04d", i);
+    return std::string(text);
+  };
+  for (unsigned long nth : {1ul, 3ul, 5ul, 6ul, 7ul, 40ul, 1500ul, 2047ul, 2048ul, 2049ul}) {
+    ztest::HeapScope scope;
+    CzoStrListPair c;
+    for (int i = 0; i < 1023; ++i)
+      ASSERT_EQ(c.SetValue(name(i).c_str(), name(i).c_str(), static_cast<unsigned long>(i)), 1);
+    int answer;
+    {
+      ztest::CaptureOutput quiet;
+      ztest::FailAllocation fail(nth);
+      answer = c.SetValue(name(1023).c_str(), "last", 1023);
+    }
+    SCOPED_TRACE("allocation " + std::to_string(nth));
+    const int expected = answer == 1 ? 1024 : 1023;
+    EXPECT_EQ(c.GetLength(), static_cast<unsigned long>(expected));
+    for (int i = 0; i < expected; ++i) {
+      unsigned long data = 0;
+      const char* value = c.GetValue(name(i).c_str(), &data);
+      ASSERT_NE(value, nullptr) << name(i);
+      EXPECT_STREQ(value, i == 1023 ? "last" : name(i).c_str());
+      EXPECT_EQ(data, static_cast<unsigned long>(i));
+    }
+    if (answer == 0) {
+      EXPECT_EQ(c.GetValue(name(1023).c_str(), nullptr), nullptr);
+    }
+    ExpectConsistent(c);
+    ASSERT_EQ(c.SetValue(name(2000).c_str(), "after", 7), 1);
+    EXPECT_STREQ(c.GetValue(name(2000).c_str(), nullptr), "after");
+  }
+}
+
 }  // namespace

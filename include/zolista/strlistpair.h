@@ -23,8 +23,8 @@
 /// Costs (n pairs): a lookup by name (GetValue in all three forms, IsMember, SetValue's test)
 /// is one index search, O(log n), whatever the order of the lookups: each index entry holds the
 /// slot node and the value node of its pair (and the pair's position), so no list is walked.
-/// Append and SetValue of a new slot: O(log n) (plus a walk of up to d nodes from the end of
-/// the longer list when lists d items apart in length were handed in). SetValue of a present
+/// Append and SetValue of a new slot: O(log n) amortized (plus a walk of up to d nodes from the end
+/// of the longer list when lists d items apart in length were handed in). SetValue of a present
 /// slot: O(log n). DeleteSlot: O(log n); DeleteSlots of k names: O(k log n) plus the split of
 /// the text. The blob writer and the slot joins are linear in the size of the text, every
 /// append timed through the host. AddTextBlob is linear in the text plus O(log n) per pair.
@@ -35,17 +35,18 @@
 /// O(log n) per row (a walk of the slot list when the heap cannot hold the set).
 ///
 /// Measured beside the standard library in one run (bench_strlistpair, linux-x64
-/// RelWithDebInfo, medians of 3), at 10^3, 10^4, 10^5 and 10^6 pairs: GetValue of the slots in
-/// random order 54, 132, 327 and 1118 ns a lookup, std::map::find 47, 121, 211 and 934 ns;
-/// SetValue of present slots 116, 180, 423 and 1267 ns, an assignment through std::map::find
-/// 56, 127, 239 and 914 ns; GetValueAt in position order 16 to 19 ns. DeleteSlots of every
-/// other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.108, 2.38 and 107 ms, the same erasures from
-/// a std::map and a std::list 0.101, 1.86 and 55.5 ms. GetTextBlob 0.045, 0.439, 4.55 and 46.9
-/// ms, a std::string join of the same rows 0.011, 0.103, 0.942 and 10.6 ms (with the host
+/// RelWithDebInfo, medians of 5), at 10^3, 10^4, 10^5 and 10^6 pairs: GetValue of the slots in
+/// random order 62, 121, 217 and 823 ns a lookup, std::map::find 46, 127, 235 and 898 ns;
+/// SetValue of present slots 122, 170, 343 and 1190 ns, an assignment through std::map::find
+/// 55, 125, 216 and 1079 ns; GetValueAt in position order 16 to 19 ns. DeleteSlots of every
+/// other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.123, 2.40 and 88.7 ms, the same erasures from
+/// a std::map and a std::list 0.102, 1.90 and 52.7 ms (each deletion releases four blocks, two
+/// nodes and two strings, where the baseline releases two). GetTextBlob 0.045, 0.460, 4.64 and
+/// 50.2 ms, a std::string join of the same rows 0.010, 0.091, 0.950 and 9.69 ms (with the host
 /// stand-in's timer, four timed appends a pair, after a pass that makes sure the blob fits a
-/// CzoString). The gaps that grow with n (from 10^4 to 10^5 a lookup grows 2.5 times, the
-/// map's 1.7 times; from 10^5 to 10^6 3.4 and 4.4 times) are the memory the lists' nodes and
-/// strings take between the index's nodes, not steps of a walk.
+/// CzoString). The index makes its nodes anew side by side whenever it reaches a power of two
+/// from 1024 entries on (linear then, O(1) amortized per entry), so a lookup touches the
+/// index's own memory rather than nodes spread between the lists' nodes and strings.
 ///
 /// The last-access cache of the value list after a lookup by name that finds a value (GetValue
 /// in any form): the value's node and its position, as a positional access of it would leave

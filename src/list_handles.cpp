@@ -148,7 +148,7 @@ class SlotSort {
     if (!numeric_) texts_.resize(size);
     if (numeric_) numbers_.resize(size);
     for (std::size_t k = 0; k < size; ++k) {
-      const char* text = static_cast<const char*>(slot_nodes_[k]->Item());
+      const char* text = zl::text_of(slot_nodes_[k]);
       double number = 0.0;
       if (!numeric_)
         texts_[k] = text;
@@ -335,7 +335,7 @@ char* list2_pop_first(void* list, unsigned long* data) {
   CStrList* l = as_list(list);
   CListNode* first = l->GetFirst();
   if (first == nullptr) return nullptr;
-  char* text = list_copy(static_cast<const char*>(first->Item()));
+  char* text = list_copy(zl::text_of(first));
   if (text == nullptr) return nullptr;
   if (data != nullptr) *data = first->Data();
   l->Remove(first);
@@ -411,7 +411,7 @@ char* list2_to_list(void* list) {
   zl::TextLength measure;  // of the text as it is written below
   for (CListNode* n = l->GetFirst(); n != nullptr && measure.Fits(); n = l->GetNext(n)) {
     if (measure.Length() > 0) measure.Add(1);
-    measure.Add(std::strlen(static_cast<const char*>(n->Item())));
+    measure.Add(std::strlen(zl::text_of(n)));
   }
   if (!measure.Fits()) return nullptr;
   char* text = static_cast<char*>(zl::heap_alloc(measure.Length() + 1));
@@ -420,7 +420,7 @@ char* list2_to_list(void* list) {
   // (so leading empty elements leave no trace), none after the last.
   std::size_t end = 0;
   for (CListNode* n = l->GetFirst(); n != nullptr; n = l->GetNext(n)) {
-    const char* element = static_cast<const char*>(n->Item());
+    const char* element = zl::text_of(n);
     std::size_t length = std::strlen(element);
     if (end > 0) text[end++] = '\n';
     std::memcpy(text + end, element, length);
@@ -501,8 +501,7 @@ int list3_add_slot_value(void* first, void* second, void* third, const char* fir
   CListNode* x = a->GetFirst();
   CListNode* y = b->GetFirst();
   for (; x != nullptr; x = a->GetNext(x), y = b->GetNext(y), ++row) {
-    if (zl::stricmp(static_cast<const char*>(x->Item()), firstText) == 0 &&
-        zl::stricmp(static_cast<const char*>(y->Item()), secondText) == 0)
+    if (zl::stricmp(zl::text_of(x), firstText) == 0 && zl::stricmp(zl::text_of(y), secondText) == 0)
       break;
   }
   if (x == nullptr) return 0;

@@ -71,8 +71,14 @@ bool inserted(CDLList& list, Insertion insert) {
   return list.GetLength() > before;
 }
 
+// The last item node of a non-empty list.
+inline CListNode* last_node(CDLList& list) { return list.GetPrev(list.GetLast()); }
+
 // Removes the last item node of a non-empty list through the virtual Remove.
-inline void remove_last(CDLList& list) { list.Remove(list.GetPrev(list.GetLast())); }
+inline void remove_last(CDLList& list) { list.Remove(last_node(list)); }
+
+// The text an item node of a string list holds.
+inline const char* text_of(CListNode* node) { return static_cast<const char*>(node->Item()); }
 
 }  // namespace zl
 

@@ -31,8 +31,7 @@ bool CaseLess::operator()(const HeapString& a, const char* b) const {
 
 namespace {
 
-// The string a node of a string list holds.
-const char* text_of(CListNode* node) { return static_cast<const char*>(node->Item()); }
+using zl::text_of;
 
 // Walks the join of a list's items with "\n" between neighbours, one byte at a time.
 class JoinReader {

@@ -18,7 +18,10 @@
 
 namespace {
 
+using zl::is_blank;
+using zl::last_node;
 using zl::NodeArray;
+using zl::text_of;
 using SlotIndex = CzoStrListPair::SlotIndex;
 using SlotEntry = CzoStrListPair::SlotEntry;
 using PosVec = std::vector<std::int32_t, zolista::HeapAllocator<std::int32_t>>;
@@ -35,22 +38,11 @@ const char kFacetSuffix[] = "_FACET__";
 const std::size_t kPrefixLength = sizeof kSlotPrefix - 1;
 const std::size_t kSuffixLength = sizeof kFacetSuffix - 1;
 
-const char* text_of(CListNode* node) { return static_cast<const char*>(node->Item()); }
-
 // Points `entry` at `value`, a value node or null.
 void set_value(SlotEntry& entry, CListNode* value) {
   entry.value = value;
   entry.valueText = value != nullptr ? text_of(value) : nullptr;
 }
-
-// Empty, or every character a space (0x20).
-bool is_blank(const char* text) {
-  while (*text == ' ') ++text;
-  return *text == '\0';
-}
-
-// The last item node of a non-empty list.
-CListNode* last_node(CDLList& list) { return list.GetPrev(list.GetLast()); }
 
 // Appends `text` to `list`; false when the list did not grow (heap exhausted).
 bool append_text(CStrList& list, const char* text, unsigned long data) {

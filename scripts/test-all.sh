@@ -10,10 +10,9 @@
 #   win64           x86-64 mingw-w64 cross build, tests under wine
 #   --valgrind      also runs the test programs of linux-x64 and linux-x86 under memcheck
 #
-# With no target it runs all five (a target whose preset CMakePresets.json lacks is skipped
-# with a note), then the short fuzz runs. It needs only the packages of the targets asked
-# for: run as root it first says what it will install, then installs it; otherwise it names
-# what is missing and stops. Every GoogleTest case is one CTest test. A build that fails is
+# With no target it runs all five, then (with linux-x64) the short fuzz runs. It needs only
+# the packages of the targets asked for: run as root it first says what it will install, then
+# installs it; otherwise it names what is missing and stops. Every GoogleTest case is one CTest test. A build that fails is
 # reported as a failed build; the closing line counts the test cases, and each consumer,
 # fuzz and valgrind run as one check. The exit status is 0 only when everything passed.
 # TEST_ALL_JOBS=N limits the parallel jobs (default: every processor). Logs: build/test-all/.
@@ -80,17 +79,12 @@ for arg in "$@"; do
 done
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
-has_preset() { grep -q "\"name\": *\"$1\"" CMakePresets.json; }
 selected() { [[ " ${targets[*]} " == *" $1 "* ]]; }
 
-runnable=() skipped_targets=()
-for t in "${targets[@]}"; do
-  if has_preset "$t"; then runnable+=("$t"); else skipped_targets+=("$t"); fi
-done
 run_fuzz=0
-selected linux-x64 && has_preset linux-x64 && [ -f "$fuzz_script" ] && run_fuzz=1
+selected linux-x64 && run_fuzz=1
 
-for t in "${runnable[@]}"; do
+for t in "${targets[@]}"; do
   steps=${target_steps[$t]}
   if [ $valgrind -eq 1 ] && [ -n "${valgrind_packages[$t]+set}" ]; then
     steps+=" valgrind"
@@ -108,10 +102,9 @@ need() {
   needed+=("${words[@]}")
 }
 need "$common_packages"
-for t in "${runnable[@]}"; do
+for t in "${targets[@]}"; do
   need "${target_packages[$t]}"
-  [[ " ${target_steps[$t]} " != *" valgrind "* ]] || [ ! -f "$valgrind_script" ] ||
-    need "${valgrind_packages[$t]}"
+  [[ " ${target_steps[$t]} " != *" valgrind "* ]] || need "${valgrind_packages[$t]}"
 done
 [ $run_fuzz -eq 0 ] || need "$fuzz_packages"
 
@@ -123,13 +116,13 @@ if command -v dpkg-query >/dev/null; then
   done
   if [ ${#missing[@]} -gt 0 ]; then
     if [ "$(id -u)" -ne 0 ]; then
-      echo "test-all: missing packages for ${runnable[*]}: ${missing[*]}" >&2
+      echo "test-all: missing packages for ${targets[*]}: ${missing[*]}" >&2
       [[ " ${missing[*]} " != *":i386"* ]] ||
         echo "test-all: (the :i386 ones need 'dpkg --add-architecture i386' first)" >&2
       echo "test-all: install them, or run this script as root to have them installed" >&2
       exit 1
     fi
-    echo "test-all: will install (for ${runnable[*]}): ${missing[*]}"
+    echo "test-all: will install (for ${targets[*]}): ${missing[*]}"
     if [[ " ${missing[*]} " == *":i386"* ]] &&
        ! dpkg --print-foreign-architectures | grep -qx i386; then
       echo "test-all: adding the i386 architecture (dpkg --add-architecture i386)"
@@ -283,10 +276,6 @@ step_test() {
 
 step_consumer() {
   local t=$1 start
-  if [ ! -f "$consumer_script" ]; then
-    echo "--- $t consumer: no $consumer_script here, not run"
-    return 0
-  fi
   start=$(date +%s)
   if logged "$logs/$t.consumer.log" bash "$consumer_script" "$t" "build/$t"; then
     check_passed "$t consumer" "$(elapsed "$start")"
@@ -315,10 +304,6 @@ step_docs() {
 
 step_valgrind() {
   local t=$1 start
-  if [ ! -f "$valgrind_script" ]; then
-    echo "--- $t valgrind: no $valgrind_script here, not run"
-    return 0
-  fi
   start=$(date +%s)
   if logged "$logs/$t.valgrind.log" bash "$valgrind_script" "$t"; then
     check_passed "$t valgrind" "$(elapsed "$start")"
@@ -341,10 +326,7 @@ step_fuzz() {
 # ---------------------------------------------------------------------------------------
 
 run_start=$(date +%s)
-for t in "${skipped_targets[@]}"; do
-  echo "=== $t: skipped, CMakePresets.json has no preset $t"
-done
-for t in "${runnable[@]}"; do
+for t in "${targets[@]}"; do
   echo "=== $t (${target_steps[$t]})"
   target_start=$(date +%s)
   for step in ${target_steps[$t]}; do
@@ -352,16 +334,11 @@ for t in "${runnable[@]}"; do
   done
   echo "=== $t: $(elapsed "$target_start")"
 done
-if [ $run_fuzz -eq 1 ]; then
-  step_fuzz
-elif selected linux-x64; then
-  echo "=== fuzz: no $fuzz_script here, not run"
-fi
+[ $run_fuzz -eq 0 ] || step_fuzz
 
 echo
 echo "=== summary ($(elapsed "$run_start"), ${jobs} jobs)"
 for line in "${summary[@]}"; do echo "  $line"; done
-for t in "${skipped_targets[@]}"; do echo "  $t: skipped (no preset)"; done
 if [ ${#skipped_cases[@]} -gt 0 ]; then
   echo "test-all: skipped cases (each says why in its log):"
   printf '    %s\n' "${skipped_cases[@]}"

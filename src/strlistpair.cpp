@@ -82,6 +82,19 @@ SlotIndex::iterator entry_of(SlotIndex& index, CListNode* slotNode) {
   return entry != index.end() && entry->second.slot == slotNode ? entry : index.end();
 }
 
+// Starts loading what removing `pair` writes: its two nodes and its value's text, all known
+// from the entry. The search that found the entry touched only the index's memory, so the
+// removal would otherwise wait for each of the three in turn.
+void prefetch_pair(const SlotEntry& pair) {
+#if defined(__GNUC__)
+  __builtin_prefetch(pair.slot, 1);
+  __builtin_prefetch(pair.value, 1);
+  __builtin_prefetch(pair.valueText, 1);
+#else
+  static_cast<void>(pair);
+#endif
+}
+
 // Makes the index's nodes anew, side by side, each time it reaches a power of two (from 1024
 // on): entries made one at a time lie between the lists' nodes and strings, so a lookup would
 // touch memory spread over the whole container. Linear at doubling sizes, O(1) amortized per
@@ -565,11 +578,12 @@ int CzoStrListPair::DeleteSlot(const char* slot) {
   const SlotIndex::iterator it = m_slotIndex.find(std::string_view(slot));
   if (it == m_slotIndex.end() || it->second.value == nullptr) return 0;
   const SlotEntry pair = it->second;
+  prefetch_pair(pair);
   // Only the last pair leaves every other position as it was.
   const bool last = pair.position + 1 == static_cast<std::int32_t>(m_slots.GetLength());
+  erase_slot(m_slotIndex, it);  // while the pair's nodes are on their way
   m_slots.Remove(pair.slot);
   m_values.Remove(pair.value);
-  erase_slot(m_slotIndex, it);
   if (!last) set_positions_exact(m_slotIndex, false);
   return 1;
 }

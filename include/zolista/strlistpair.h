@@ -34,19 +34,20 @@
 /// reader answers its "slot present ignoring case" test from a set it builds once per call,
 /// O(log n) per row (a walk of the slot list when the heap cannot hold the set).
 ///
-/// Measured beside the standard library in one run (bench_strlistpair, linux-x64
-/// RelWithDebInfo, medians of 5), at 10^3, 10^4, 10^5 and 10^6 pairs: GetValue of the slots in
-/// random order 62, 121, 217 and 823 ns a lookup, std::map::find 46, 127, 235 and 898 ns;
-/// SetValue of present slots 122, 170, 343 and 1190 ns, an assignment through std::map::find
-/// 55, 125, 216 and 1079 ns; GetValueAt in position order 16 to 19 ns. DeleteSlots of every
-/// other slot of 2*10^3, 2*10^4 and 2*10^5 pairs 0.123, 2.40 and 88.7 ms, the same erasures from
-/// a std::map and a std::list 0.102, 1.90 and 52.7 ms (each deletion releases four blocks, two
-/// nodes and two strings, where the baseline releases two). GetTextBlob 0.045, 0.460, 4.64 and
-/// 50.2 ms, a std::string join of the same rows 0.010, 0.091, 0.950 and 9.69 ms (with the host
+/// Measured beside the standard library in one run (bench_strlistpair, linux-x64 RelWithDebInfo,
+/// medians of 5), at 10^3, 10^4, 10^5 and 10^6 pairs: GetValue of the slots in random order 62,
+/// 121, 217 and 823 ns a lookup, std::map::find 46, 127, 235 and 898 ns; SetValue of present slots
+/// 122, 170, 343 and 1190 ns, an assignment through std::map::find 55, 125, 216 and 1079 ns;
+/// GetValueAt in position order 16 to 19 ns. DeleteSlots of every other slot of 2*10^3, 2*10^4 and
+/// 2*10^5 pairs 0.131, 2.42 and 94.2 ms, the same erasures from a std::map and a std::list 0.109,
+/// 1.97 and 66.1 ms (each deletion releases four blocks, two nodes and two strings, where the
+/// baseline releases two; the deletion starts loading the pair's nodes and value text as soon as
+/// the index has found them; both sides from a later run). GetTextBlob 0.045, 0.460, 4.64 and 50.2
+/// ms, a std::string join of the same rows 0.010, 0.091, 0.950 and 9.69 ms (with the host
 /// stand-in's timer, four timed appends a pair, after a pass that makes sure the blob fits a
-/// CzoString). The index makes its nodes anew side by side whenever it reaches a power of two
-/// from 1024 entries on (linear then, O(1) amortized per entry), so a lookup touches the
-/// index's own memory rather than nodes spread between the lists' nodes and strings.
+/// CzoString). The index makes its nodes anew side by side whenever it reaches a power of two from
+/// 1024 entries on (linear then, O(1) amortized per entry), so a lookup touches the index's own
+/// memory rather than nodes spread between the lists' nodes and strings.
 ///
 /// The last-access cache of the value list after a lookup by name that finds a value (GetValue
 /// in any form): the value's node and its position, as a positional access of it would leave

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../src/zostring_appender.h"
+#include "zostring_appender.h"
 #include "hostutil.h"
 #include "zolista/heap_hooks.h"
 #include "zolista/zostring.h"

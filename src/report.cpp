@@ -2,7 +2,10 @@
 // report handler, or to the standard error stream when none is installed.
 #include "report.h"
 
+#include "check.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 
@@ -59,6 +62,11 @@ void report(Report kind, const char* expression, const char* file, int line) {
     std::snprintf(buffer, sizeof buffer, "Check failed: %s, file %s, line %d\n", expression, file,
                   line);
   deliver(buffer);
+}
+
+void claim_broken(const char* text, const char* file, int line) noexcept {
+  std::fprintf(stderr, "claim broken: %s, file %s, line %d\n", text, file, line);
+  std::abort();
 }
 
 }  // namespace zl

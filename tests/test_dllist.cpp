@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "../src/node_array.h"
+#include "node_array.h"
 #include "ring_check.h"
 #include "zolista/dllist.h"
 #include "zolista/heap_hooks.h"

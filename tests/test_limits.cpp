@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "../src/text_limits.h"
+#include "text_limits.h"
 #include "zolista/strlist.h"
 #include "zolista/strlistpair.h"
 #include "zolista/zolista.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../src/zostring_appender.h"
+#include "zostring_appender.h"
 #include "hostutil.h"
 #include "ztest.h"
 

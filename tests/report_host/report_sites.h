@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../../src/report.h"
+#include "report.h"
 #include "zolista/bstree.h"
 #include "zolista/dllist.h"
 #include "zolista/heap_hooks.h"

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "../../src/report.h"
+#include "report.h"
 #include "zolista/heap_hooks.h"
 
 namespace ztest {

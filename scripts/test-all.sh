@@ -10,27 +10,20 @@
 #   win64           x86-64 mingw-w64 cross build, tests under wine
 #   --valgrind      also runs the test programs of linux-x64 and linux-x86 under memcheck
 #
-# With no target it runs all five, then (with linux-x64) the short fuzz runs. It needs only
-# the packages of the targets asked for: run as root it first says what it will install, then
-# installs it; otherwise it names what is missing and stops. Every GoogleTest case is one CTest test. A build that fails is
-# reported as a failed build; the closing line counts the test cases, and each consumer,
-# fuzz and valgrind run as one check. The exit status is 0 only when everything passed.
+# With no target it runs all five, then (with linux-x64) the short fuzz runs. It first has
+# scripts/install-deps.sh check the packages of the targets and steps asked for: run as root
+# that says what it will install, then installs it; otherwise it names what is missing and
+# stops. Every GoogleTest case is one CTest test. A build that fails is reported as a failed
+# build; the closing line counts the test cases, and each consumer, fuzz and valgrind run as
+# one check. The exit status is 0 only when everything passed.
 # TEST_ALL_JOBS=N limits the parallel jobs (default: every processor). Logs: build/test-all/.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 
 # ---------------------------------------------------------------------------------------
-# The targets: what each one needs installed, and its steps in order.
+# The targets and their steps in order (scripts/install-deps.sh holds their packages).
 
 all_targets=(linux-x64 linux-x64-asan linux-x86 win32 win64)
-common_packages="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen"
-declare -A target_packages=(
-  [linux-x64]=""
-  [linux-x64-asan]=""
-  [linux-x86]="g++-multilib"
-  [win32]="g++-mingw-w64-i686 wine wine32:i386"
-  [win64]="g++-mingw-w64-x86-64-posix wine wine64"
-)
 declare -A target_steps=(
   [linux-x64]="build test consumer docs"
   [linux-x64-asan]="build test"
@@ -45,13 +38,7 @@ declare -A target_ctest_options=(
   [win32]="--repeat until-pass:2"
   [win64]="--repeat until-pass:2"
 )
-# --valgrind adds a step to these targets, with these packages (scripts/valgrind.sh reads
-# CTest's test list with python3).
-declare -A valgrind_packages=(
-  [linux-x64]="valgrind python3"
-  [linux-x86]="valgrind python3 libc6-dbg:i386"
-)
-fuzz_packages="clang libclang-rt-14-dev"  # the short fuzz runs, after linux-x64
+valgrind_targets=" linux-x64 linux-x86 "  # --valgrind adds a step to these
 
 consumer_script=tests/consumer/run.sh
 fuzz_script=scripts/fuzz.sh
@@ -86,7 +73,7 @@ selected linux-x64 && run_fuzz=1
 
 for t in "${targets[@]}"; do
   steps=${target_steps[$t]}
-  if [ $valgrind -eq 1 ] && [ -n "${valgrind_packages[$t]+set}" ]; then
+  if [ $valgrind -eq 1 ] && [[ $valgrind_targets == *" $t "* ]]; then
     steps+=" valgrind"
   fi
   target_steps[$t]=$steps
@@ -95,48 +82,10 @@ done
 # ---------------------------------------------------------------------------------------
 # Packages: only those of the targets and steps that run.
 
-needed=()
-need() {
-  local words
-  read -ra words <<<"$1"
-  needed+=("${words[@]}")
-}
-need "$common_packages"
-for t in "${targets[@]}"; do
-  need "${target_packages[$t]}"
-  [[ " ${target_steps[$t]} " != *" valgrind "* ]] || need "${valgrind_packages[$t]}"
-done
-[ $run_fuzz -eq 0 ] || need "$fuzz_packages"
-
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-if command -v dpkg-query >/dev/null; then
-  missing=()
-  for p in "${needed[@]}"; do
-    installed "$p" || [[ " ${missing[*]} " == *" $p "* ]] || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "test-all: missing packages for ${targets[*]}: ${missing[*]}" >&2
-      [[ " ${missing[*]} " != *":i386"* ]] ||
-        echo "test-all: (the :i386 ones need 'dpkg --add-architecture i386' first)" >&2
-      echo "test-all: install them, or run this script as root to have them installed" >&2
-      exit 1
-    fi
-    echo "test-all: will install (for ${targets[*]}): ${missing[*]}"
-    if [[ " ${missing[*]} " == *":i386"* ]] &&
-       ! dpkg --print-foreign-architectures | grep -qx i386; then
-      echo "test-all: adding the i386 architecture (dpkg --add-architecture i386)"
-      dpkg --add-architecture i386
-    fi
-    apt-get update -qq &&
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-    for p in "${missing[@]}"; do
-      installed "$p" || { echo "test-all: could not install $p" >&2; exit 1; }
-    done
-  fi
-else
-  echo "test-all: no dpkg on this machine; not checking packages (needed: ${needed[*]})"
-fi
+deps=("${targets[@]}")
+[[ " ${target_steps[*]} " != *" valgrind "* ]] || deps+=(valgrind)
+[ $run_fuzz -eq 0 ] || deps+=(fuzz)
+bash scripts/install-deps.sh "${deps[@]}" || exit 1
 
 # ---------------------------------------------------------------------------------------
 # Steps. A step that builds answers non-zero when it fails, which ends its target; a check

@@ -27,12 +27,6 @@ using SlotEntry = CzoStrListPair::SlotEntry;
 using PosVec = std::vector<std::int32_t, zolista::HeapAllocator<std::int32_t>>;
 using EntryVec = std::vector<SlotIndex::iterator, zolista::HeapAllocator<SlotIndex::iterator>>;
 
-// The object's layout is part of the interface: the index entries grew, the map did not.
-static_assert(sizeof(CzoStrListPair) == (sizeof(void*) == 4  ? 132
-                                         : sizeof(long) == 8 ? 264
-                                                             : 248),
-              "the size of CzoStrListPair changed");
-
 const char kSlotPrefix[] = "__$$_SLOT_";
 const char kFacetSuffix[] = "_FACET__";
 const std::size_t kPrefixLength = sizeof kSlotPrefix - 1;

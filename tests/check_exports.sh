@@ -9,6 +9,10 @@
 # in "(" matches any parameter list, for members whose parameter types differ between
 # targets (std::size_t). C functions are matched by their whole name. A line that starts
 # with "!" names text that no exported symbol may contain (for header-only code).
+#
+# A list holds two sections. The names above its "## own" line are the fixed interface: they
+# never change. The names below it are the team's own (private and protected helpers, the
+# version and report functions): still exported, so renaming one needs an SONAME bump.
 set -euo pipefail
 mode=$1 library=$2 lists=$3
 case $mode in
@@ -24,7 +28,10 @@ esac
 # "(", as the symbol's start.
 printf '%s\n' "$symbols" | awk '
   FNR == NR { have[$0] = 1; all[++n] = $0; next }
+  FNR == 1 { own = 0 }
+  /^## own/ { own = 1; next }
   /^#/ || /^[[:space:]]*$/ { next }
+  own { owned++ }
   /^!/ {
     checked++
     for (i = 1; i <= n; i++)
@@ -45,6 +52,7 @@ printf '%s\n' "$symbols" | awk '
     missing++
   }
   END {
-    printf "%d symbols checked, %d missing or forbidden\n", checked, missing
+    printf "%d symbols checked (%d of them the team\047s own), %d missing or forbidden\n",
+           checked, owned, missing
     exit missing > 0
   }' - "$lists"/*.txt

@@ -233,21 +233,15 @@ step_consumer() {
   fi
 }
 
-# The API reference. Strict (every warning fails it) once docs/CMakeLists.txt says the
-# headers are converted; until then the warnings are counted and kept in the log.
+# The API reference, strict: every Doxygen warning fails it.
 step_docs() {
-  local t=$1 start log mode=non-strict warnings
+  local t=$1 start
   start=$(date +%s)
-  log=$logs/$t.docs.log
-  grep -q '^WARN_AS_ERROR *= *FAIL_ON_WARNINGS' "build/$t/docs/Doxyfile" 2>/dev/null &&
-    mode=strict
-  if logged "$log" cmake --build --preset "$t" --target docs; then
-    warnings=$(grep -c ': warning: ' "$log")
-    echo "--- $t docs: ok, $mode, $warnings warnings ($(elapsed "$start")):" \
-         "build/$t/docs/html/index.html"
+  if logged "$logs/$t.docs.log" cmake --build --preset "$t" --target docs; then
+    echo "--- $t docs: ok ($(elapsed "$start")): build/$t/docs/html/index.html"
   else
     failed_builds+=("$t docs")
-    echo "--- $t docs: FAILED ($mode) ($(elapsed "$start"))"
+    echo "--- $t docs: FAILED ($(elapsed "$start"))"
   fi
 }
 

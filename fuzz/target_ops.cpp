@@ -11,8 +11,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "pair_model.h"
 #include "zfuzz.h"
 #include "zolista/bstree.h"
 #include "zolista/idlist.h"
@@ -23,78 +25,22 @@
 
 namespace {
 
+using zfuzz::FailureWatch;
 using zfuzz::Input;
 using zfuzz::OneFailure;
+using ztest::Items;
+using ztest::PairModel;
+using ztest::SortKind;
 
 // ---------------------------------------------------------------------------------------
-// The slot/value container.
+// The slot/value container, against the model the container's tests use.
 
-struct PairModel {
-  std::vector<std::string> slots, values;
-  std::vector<unsigned long> slotData, valueData;
-  std::map<std::string, std::size_t> index;  // exact slot text -> position
-
-  void Clear() { *this = PairModel(); }
-  void Append(const std::string& s, const std::string& v, unsigned long d) {
-    index[s] = slots.size();
-    slots.push_back(s);
-    slotData.push_back(0);
-    values.push_back(v);
-    valueData.push_back(d);
-  }
-  int SetValue(const std::string& s, const std::string& v, unsigned long d) {
-    if (s.empty()) return 0;
-    const auto it = index.find(s);
-    if (it == index.end()) {
-      Append(s, v, d);
-      return 1;
-    }
-    if (it->second < values.size()) {
-      values[it->second] = v;
-      valueData[it->second] = d;
-    }
-    return 1;
-  }
-  int DeleteSlot(const std::string& s) {
-    const auto it = index.find(s);
-    if (s.empty() || it == index.end()) return 0;
-    const std::size_t p = it->second;
-    if (p >= slots.size() || p >= values.size()) return 0;
-    slots.erase(slots.begin() + static_cast<long>(p));
-    slotData.erase(slotData.begin() + static_cast<long>(p));
-    values.erase(values.begin() + static_cast<long>(p));
-    valueData.erase(valueData.begin() + static_cast<long>(p));
-    index.erase(it);
-    for (auto& e : index)
-      if (e.second > p) --e.second;
-    return 1;
-  }
-  void Rebuild() {
-    index.clear();
-    for (std::size_t i = 0; i < slots.size(); ++i) index[slots[i]] = i;
-  }
-  // New position j takes the pair of old position order[j]; the index then names each
-  // text's highest position.
-  void Permute(const std::vector<std::size_t>& order, bool keepValueData) {
-    PairModel m;
-    for (std::size_t j : order) {
-      m.slots.push_back(slots[j]);
-      m.values.push_back(values[j]);
-      m.slotData.push_back(0);
-      m.valueData.push_back(keepValueData ? valueData[j] : 0);
-    }
-    m.Rebuild();
-    *this = m;
-  }
-};
-
-bool SameLists(CStrList& list, const std::vector<std::string>& items,
-               const std::vector<unsigned long>* data) {
+bool SameLists(CStrList& list, const Items& items, bool withData) {
   if (list.GetLength() != items.size()) return false;
   std::size_t i = 0;
   for (CListNode* n = list.GetFirst(); n != nullptr; n = list.GetNext(n), ++i)
-    if (items[i] != static_cast<const char*>(n->Item()) ||
-        (data != nullptr && (*data)[i] != n->Data()))
+    if (items[i].first != static_cast<const char*>(n->Item()) ||
+        (withData && items[i].second != n->Data()))
       return false;
   return true;
 }
@@ -104,26 +50,27 @@ bool Same(CzoStrListPair& c, const PairModel& m) {
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     unsigned long d = 7;
     const char* slot = c.GetSlotAt(static_cast<int>(i), &d);
-    if (slot == nullptr || m.slots[i] != slot || d != m.slotData[i] ||
-        c.GetDataAt(static_cast<int>(i)) != m.slotData[i])
+    if (slot == nullptr || m.slots[i].first != slot || d != m.slots[i].second ||
+        c.GetDataAt(static_cast<int>(i)) != m.slots[i].second)
       return false;
   }
   for (std::size_t i = 0; i < m.values.size(); ++i) {
     const char* value = c.GetValueAt(static_cast<int>(i));
-    if (value == nullptr || m.values[i] != value) return false;
+    if (value == nullptr || m.values[i].first != value) return false;
   }
   if (c.GetValueAt(static_cast<int>(m.values.size())) != nullptr || c.GetSlotAt(-1, nullptr))
     return false;
-  for (const std::string& s : m.slots) {
+  for (const auto& slot : m.slots) {
+    const std::string& s = slot.first;
     const auto it = m.index.find(s);
     if (c.IsMember(s.c_str()) != (it != m.index.end() ? 1 : 0)) return false;
     unsigned long d = 7;
     const char* value = c.GetValue(s.c_str(), &d);
+    const auto* found = m.Lookup(s);
     if (it == m.index.end() || s.empty()) {  // an empty slot is never looked up
       if (value != nullptr || d != 7) return false;
-    } else if (it->second < m.values.size()) {
-      if (value == nullptr || m.values[it->second] != value || d != m.valueData[it->second])
-        return false;
+    } else if (found != nullptr) {
+      if (value == nullptr || found->first != value || d != found->second) return false;
     } else if (value != nullptr || d != 0) {
       return false;
     }
@@ -131,273 +78,335 @@ bool Same(CzoStrListPair& c, const PairModel& m) {
   return true;
 }
 
-std::string JoinNonEmptyFront(const std::vector<std::string>& items, const std::string& d) {
+std::string JoinNonEmptyFront(const Items& items, const std::string& d) {
   std::string joined;
-  for (const std::string& item : items) {
+  for (const auto& item : items) {
     if (!joined.empty()) joined += d;
-    joined += item;
+    joined += item.first;
   }
   return joined;
 }
 
-void FillList(CStrList& list, std::vector<std::string>& items, std::vector<unsigned long>& data,
-              Input& in) {
+// Up to four items read from the input, appended to `list` and to `items`: false when the
+// failure kept one out of the list.
+bool FillList(CStrList& list, Items& items, Input& in) {
   for (unsigned n = in.Byte() % 5; n > 0; --n) {
-    items.push_back(in.Text());
-    data.push_back(in.Byte());
-    list.Append(items.back().c_str(), data.back());
+    std::string text = in.Text();
+    items.emplace_back(std::move(text), in.Byte());
+    list.Append(items.back().first.c_str(), items.back().second);
   }
+  return list.GetLength() == items.size();
 }
 
-struct PairWorld {
-  CzoStrListPair a, b;
-  PairModel ma, mb;
+// One step on the container `c`; the other container `o` serves assignment and equality.
+// The step's first input: a slot text, a value text and a data word.
+struct PairArgs {
+  PairArgs(CzoStrListPair& container, PairModel& model, CzoStrListPair& other,
+           const PairModel& otherModel, Input& input, const OneFailure& oneFailure)
+      : c(container),
+        m(model),
+        o(other),
+        om(otherModel),
+        in(input),
+        failure(oneFailure),
+        step(oneFailure) {
+    s = in.Text();
+    v = in.Text();
+    d = in.Byte();
+  }
+
+  CzoStrListPair& c;
+  PairModel& m;
+  CzoStrListPair& o;
+  const PairModel& om;
+  Input& in;
+  const OneFailure& failure;
+  const FailureWatch step;  // from the start of the step
+  std::string s, v;
+  unsigned long d = 0;
+  std::vector<PairModel> allowed;  // further states a refused allocation may leave
+  // What the container side read or built for the model side.
+  unsigned kind = 0;
+  bool assigned = false, filled = false;
+  Items first, second;
 };
 
-// One step on the container `c` (the other container `o` serves assignment and equality).
+// A step: the operation on the container, answering its answer (-1 for a step that checks
+// its own reads); then the rules on the model, answering what the container must (null: -1),
+// with the states a refused allocation may leave besides the one before the step.
+struct PairOp {
+  const char* name;
+  int (*container)(PairArgs&);
+  int (*model)(PairArgs&);
+};
+
+int NoAnswer(PairArgs&) { return -1; }
+
+int SetValue(PairArgs& a) { return a.c.SetValue(a.s.c_str(), a.v.c_str(), a.d); }
+int ModelSetValue(PairArgs& a) { return a.m.SetValue(a.s, a.v, a.d); }
+
+// Lookups into a text and into a buffer of exactly the given size.
+int CheckLookups(PairArgs& a) {
+  const auto* found = a.m.Lookup(a.s);
+  const std::string value = found != nullptr ? found->first : std::string();
+  const FailureWatch watch(a.failure);
+  CzoString text("old");
+  unsigned long dd = 7;
+  const int got = a.c.GetValue(a.s.c_str(), text, &dd);
+  if (!(watch.Hit() && got == 0))
+    ZF_CHECK(got == (found ? 1 : 0) &&
+             (found ? text.Text() != nullptr && value == text.Text() && dd == found->second
+                    : std::strcmp(text.Text(), "old") == 0 && dd == 7));
+  const std::size_t size = a.in.Below(static_cast<unsigned>(value.size() + 3));
+  zfuzz::ExactBuffer buffer(size);
+  const int copied = a.c.GetValue(a.s.c_str(), buffer.get(), static_cast<int>(size), nullptr);
+  if (found == nullptr || size == 0)
+    ZF_CHECK(copied == 0 && buffer.get()[0] == '\x7f');
+  else
+    ZF_CHECK(copied == 1 && buffer.Holds(value.substr(0, size - 1)));
+  return -1;
+}
+
+// The keyed sorts, picked by one more byte.
+const SortKind kKeyedSorts[] = {SortKind::kSlotNumber, SortKind::kValue, SortKind::kValueNumber};
+int KeyedSort(PairArgs& a) {
+  a.kind = a.in.Byte() % 3;
+  return a.kind == 0   ? a.c.SortAsNumber()
+         : a.kind == 1 ? a.c.SortByValue()
+                       : a.c.SortByValueAsNumber();
+}
+
+int ModelKeyedSort(PairArgs& a) { return a.m.Sort(kKeyedSorts[a.kind]); }
+
+// Assignment from the other container, or now and then from itself.
+int Assign(PairArgs& a) {
+  a.assigned = a.in.Byte() % 4 != 0;
+  if (a.assigned) {
+    a.c = a.o;
+  } else {
+    CzoStrListPair& self = a.c;
+    a.c = self;
+  }
+  return -1;
+}
+int ModelAssign(PairArgs& a) {
+  if (a.assigned) {
+    a.m = a.om;
+    a.allowed.push_back(PairModel());
+  }
+  return -1;
+}
+
+// A copy, whole or (when the failure hit it) empty, and working either way.
+int CheckCopy(PairArgs& a) {
+  CzoStrListPair copy(a.c);
+  PairModel mc = a.m;
+  const bool whole = Same(copy, mc);
+  ZF_CHECK(whole || (a.step.Hit() && Same(copy, PairModel())));
+  if (!whole) mc = PairModel();
+  // The copy works as the original does; after the one failure the heap has recovered, so a
+  // copy that the failure left empty takes the pair as an empty container does.
+  const FailureWatch watch(a.failure);
+  const int got = copy.SetValue(a.s.c_str(), a.v.c_str(), a.d);
+  if (!(watch.Hit() && got == 0)) {
+    ZF_CHECK(got == mc.SetValue(a.s, a.v, a.d));
+    ZF_CHECK(Same(copy, mc));
+  }
+  return -1;
+}
+
+// Equality: both lists equal ignoring case, as joined with line feeds.
+int CheckEquality(PairArgs& a) {
+  const auto plain = [](const Items& x) {
+    std::string j;
+    for (std::size_t i = 0; i < x.size(); ++i) j += (i ? "\n" : "") + x[i].first;
+    return j;
+  };
+  const PairModel& m = a.m;
+  const bool same = m.slots.size() == a.om.slots.size() && m.values.size() == a.om.values.size() &&
+                    zfuzz::CompareFolded(plain(m.slots), plain(a.om.slots)) == 0 &&
+                    zfuzz::CompareFolded(plain(m.values), plain(a.om.values)) == 0;
+  ZF_CHECK((a.c == a.o) == (same ? 1 : 0));
+  return -1;
+}
+
+int CheckFindSlots(PairArgs& a) {
+  CStrList found;
+  const int got = a.c.FindSlots(a.v.c_str(), found);
+  Items names;
+  for (std::size_t i = 0; i < a.m.slots.size() && i < a.m.values.size(); ++i)
+    if (!a.m.slots[i].first.empty() && zfuzz::CompareFolded(a.m.values[i].first, a.v) == 0)
+      names.push_back(a.m.slots[i]);
+  if (!(a.step.Hit() && got == 0))
+    ZF_CHECK(got == (names.empty() ? 0 : 1) && SameLists(found, names, false));
+  ZF_CHECK(a.c.FindSlots(nullptr, found) == 0);
+  return -1;
+}
+
+// AddSlots: SetValue(item, "") of every item that is not blank, in order.
+int AddSlots(PairArgs& a) {
+  CStrList items;
+  a.filled = FillList(items, a.first, a.in);
+  return a.filled ? a.c.AddSlots(items) : -1;
+}
+int ModelAddSlots(PairArgs& a) {
+  if (!a.filled) return -1;
+  int expected = 0;
+  for (const auto& item : a.first) {
+    if (zfuzz::IsBlank(item.first)) continue;
+    a.allowed.push_back(a.m);
+    expected = a.m.SetValue(item.first, "", 0);
+  }
+  return expected;
+}
+
+// DeleteSlots from a line-feed separated text.
+std::string NamesText(const PairArgs& a) { return a.s + "\n" + a.v + (a.d % 2 ? "\n" : ""); }
+int DeleteSlots(PairArgs& a) {
+  const int answer = a.c.DeleteSlots(NamesText(a).c_str());
+  ZF_CHECK(a.c.DeleteSlots(static_cast<const char*>(nullptr)) == 0);
+  return answer;
+}
+int ModelDeleteSlots(PairArgs& a) {
+  const std::string text = NamesText(a);
+  int expected = 0;
+  std::size_t p = 0;
+  for (;;) {
+    const std::size_t e = text.find('\n', p);
+    expected = a.m.DeleteSlot(text.substr(p, e == std::string::npos ? e : e - p));
+    if (e == std::string::npos || e + 1 == text.size()) break;
+    p = e + 1;
+  }
+  return expected;
+}
+
+// The slot joins, into a text and into a buffer of exactly the given size.
+int CheckSlotJoins(PairArgs& a) {
+  const std::string joined = JoinNonEmptyFront(a.m.slots, a.v);
+  CzoString text;
+  const FailureWatch watch(a.failure);
+  const int got = a.c.GetSlots(text, a.v.c_str());
+  if (!(watch.Hit() && got == 0))
+    ZF_CHECK(got == 1 && text.Text() != nullptr && joined == text.Text());
+  const std::size_t size = a.in.Below(static_cast<unsigned>(joined.size() + 3));
+  zfuzz::ExactBuffer buffer(size);
+  const FailureWatch copying(a.failure);
+  const int copied = a.c.GetSlots(buffer.get(), static_cast<int>(size), a.v.c_str());
+  if (size == 0 || (copying.Hit() && copied == 0))
+    ZF_CHECK(copied == 0 && buffer.get()[0] == '\x7f');
+  else
+    ZF_CHECK(copied == 1 && buffer.Holds(joined.substr(0, size - 1)));
+  return -1;
+}
+
+int CheckLoadAllSlots(PairArgs& a) {
+  CStrList slots(true), values;
+  const int got = a.c.LoadAllSlots(slots, values);
+  if (!(a.step.Hit() && got == 0))
+    ZF_CHECK(got == 1 && SameLists(slots, a.m.slots, true) && SameLists(values, a.m.values, true));
+  return -1;
+}
+
+// UnLoadAllSlots, replacing or setting.
+int UnLoadAllSlots(PairArgs& a) {
+  CStrList slots, values;
+  const bool filledSlots = FillList(slots, a.first, a.in);
+  a.filled = FillList(values, a.second, a.in) && filledSlots;
+  if (!a.filled) return -1;
+  const int answer = a.c.UnLoadAllSlots(&slots, &values, a.d % 2 != 0 ? 1 : 0);
+  ZF_CHECK(a.c.UnLoadAllSlots(nullptr, &values, 0) == 0);
+  return answer;
+}
+int ModelUnLoadAllSlots(PairArgs& a) {
+  if (!a.filled) return -1;
+  if (a.d % 2 != 0) {
+    a.allowed.push_back(PairModel());
+    a.m.slots = a.first;
+    a.m.values = a.second;
+    a.m.Rebuild();
+  } else {
+    for (std::size_t i = 0; i < a.first.size(); ++i) {
+      if (a.first[i].first.empty()) continue;
+      a.allowed.push_back(a.m);
+      a.m.SetValue(a.first[i].first, i < a.second.size() ? a.second[i].first : std::string(), 0);
+    }
+  }
+  return 1;
+}
+
+// The blob of lists that may differ in length, with the delimiters just set.
+int CheckBlob(PairArgs& a) {
+  const std::string& col = a.s;
+  const std::string& row = a.v;
+  const FailureWatch delimiters(a.failure);
+  a.c.SetDelimiters(col.c_str(), row.c_str());
+  if (delimiters.Hit()) return -1;  // a delimiter may have kept its text or be unset
+  ZF_CHECK(a.c.ColumnDelimiter() != nullptr && col == a.c.ColumnDelimiter());
+  ZF_CHECK(a.c.RowDelimiter() != nullptr && row == a.c.RowDelimiter());
+  std::string blob;
+  for (std::size_t i = 0; i < a.m.slots.size(); ++i) {
+    if (!blob.empty()) blob += row;
+    blob +=
+        a.m.slots[i].first + col + (i < a.m.values.size() ? a.m.values[i].first : std::string());
+  }
+  CzoString text;
+  const FailureWatch watch(a.failure);
+  const int got = a.c.GetTextBlob(text);
+  if (!(watch.Hit() && got == 0))
+    ZF_CHECK(got == 1 && text.Text() != nullptr && blob == text.Text());
+  return -1;
+}
+
+// The steps; an input byte picks one by its index, so the order is the corpus's language.
+const PairOp kPairOps[] = {
+    {"SetValue", SetValue, ModelSetValue},
+    {"SetValue", SetValue, ModelSetValue},
+    {"Append", [](PairArgs& a) { return a.c.Append(a.s.c_str(), a.v.c_str(), a.d); },
+     [](PairArgs& a) { return a.m.Append(a.s, a.v, a.d); }},
+    {"DeleteSlot", [](PairArgs& a) { return a.c.DeleteSlot(a.s.c_str()); },
+     [](PairArgs& a) { return a.m.DeleteSlot(a.s); }},
+    {"lookups", CheckLookups, nullptr},
+    // Sort: only when every slot text is indexed and the lists are equal.
+    {"Sort", [](PairArgs& a) { return a.c.Sort(); },
+     [](PairArgs& a) { return a.m.Sort(SortKind::kSlot); }},
+    {"keyed sort", KeyedSort, ModelKeyedSort},
+    {"keyed sort", KeyedSort, ModelKeyedSort},
+    {"keyed sort", KeyedSort, ModelKeyedSort},
+    {"RemoveAll",
+     [](PairArgs& a) {
+       a.c.RemoveAll();
+       return -1;
+     },
+     [](PairArgs& a) {
+       a.m = PairModel();
+       return -1;
+     }},
+    {"assignment", Assign, ModelAssign},
+    {"copy", CheckCopy, nullptr},
+    {"equality", CheckEquality, nullptr},
+    {"FindSlots", CheckFindSlots, nullptr},
+    {"AddSlots", AddSlots, ModelAddSlots},
+    {"DeleteSlots", DeleteSlots, ModelDeleteSlots},
+    {"slot joins", CheckSlotJoins, nullptr},
+    {"LoadAllSlots", CheckLoadAllSlots, nullptr},
+    {"UnLoadAllSlots", UnLoadAllSlots, ModelUnLoadAllSlots},
+    {"text blob", CheckBlob, nullptr},
+};
+
 void PairStep(CzoStrListPair& c, PairModel& m, CzoStrListPair& o, PairModel& om, Input& in,
               const OneFailure& failure) {
   const PairModel before = m;
-  std::vector<PairModel> allowed;  // further states a refused allocation may leave
-  const bool pending = failure.Pending();
-  int answer = -1, expected = -1;
-  const std::string s = in.Text(), v = in.Text();
-  const unsigned long d = in.Byte();
-  switch (in.Byte() % 20) {
-    case 0:
-    case 1:
-      answer = c.SetValue(s.c_str(), v.c_str(), d);
-      expected = m.SetValue(s, v, d);
-      break;
-    case 2:
-      answer = c.Append(s.c_str(), v.c_str(), d);
-      expected = s.empty() ? 0 : 1;
-      if (!s.empty()) m.Append(s, v, d);
-      break;
-    case 3:
-      answer = c.DeleteSlot(s.c_str());
-      expected = m.DeleteSlot(s);
-      break;
-    case 4: {  // lookups into a text and a buffer of exactly the given size
-      const auto it = m.index.find(s);
-      const bool found = !s.empty() && it != m.index.end() && it->second < m.values.size();
-      const std::string value = found ? m.values[it->second] : std::string();
-      const bool pend = failure.Pending();
-      CzoString text("old");
-      unsigned long dd = 7;
-      const int got = c.GetValue(s.c_str(), text, &dd);
-      if (!(pend && failure.Fired() && got == 0))
-        ZF_CHECK(
-            got == (found ? 1 : 0) &&
-            (found ? text.Text() != nullptr && value == text.Text() && dd == m.valueData[it->second]
-                   : std::strcmp(text.Text(), "old") == 0 && dd == 7));
-      const std::size_t size = in.Below(static_cast<unsigned>(value.size() + 3));
-      zfuzz::ExactBuffer buffer(size);
-      const int copied = c.GetValue(s.c_str(), buffer.get(), static_cast<int>(size), nullptr);
-      if (!found || size == 0)
-        ZF_CHECK(copied == 0 && buffer.get()[0] == '\x7f');
-      else
-        ZF_CHECK(copied == 1 && buffer.Holds(value.substr(0, size - 1)));
-      break;
-    }
-    case 5: {  // Sort: only when every slot text is indexed and the lists are equal
-      answer = c.Sort();
-      const std::size_t n = m.slots.size();
-      expected = n == m.values.size() && n == m.index.size() ? 1 : 0;
-      if (expected) {
-        std::vector<std::size_t> order;
-        for (const auto& e : m.index) order.push_back(e.second);
-        m.Permute(order, false);
-      }
-      break;
-    }
-    case 6:
-    case 7:
-    case 8: {  // the keyed sorts
-      const unsigned kind = in.Byte() % 3;
-      answer = kind == 0 ? c.SortAsNumber() : kind == 1 ? c.SortByValue() : c.SortByValueAsNumber();
-      const std::size_t n = m.slots.size();
-      expected = n == m.values.size() ? 1 : 0;
-      if (expected) {
-        const std::vector<std::string>& keys = kind == 0 ? m.slots : m.values;
-        std::vector<std::size_t> order(n);
-        for (std::size_t i = 0; i < n; ++i) order[i] = i;
-        if (kind == 1)
-          std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-            const int r = zfuzz::CompareFolded(keys[x], keys[y]);
-            return r != 0 ? r < 0 : x > y;
-          });
-        else
-          std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-            return zfuzz::Atol32(keys[x]) < zfuzz::Atol32(keys[y]);
-          });
-        m.Permute(order, kind != 0);
-      }
-      break;
-    }
-    case 9:
-      c.RemoveAll();
-      m.Clear();
-      break;
-    case 10:  // assignment from the other container (or itself)
-      if (in.Byte() % 4 == 0) {
-        CzoStrListPair& self = c;
-        c = self;
-      } else {
-        c = o;
-        m = om;
-        allowed.push_back(PairModel());
-      }
-      break;
-    case 11: {  // a copy, whole or (when the failure hit it) empty, and working either way
-      CzoStrListPair copy(c);
-      PairModel mc = m;
-      const bool hit = pending && failure.Fired();
-      const bool whole = Same(copy, mc);
-      ZF_CHECK(whole || (hit && Same(copy, PairModel())));
-      if (!whole) mc = PairModel();
-      // The copy works as the original does; after the one failure the heap has recovered,
-      // so a copy that the failure left empty takes the pair as an empty container does.
-      const bool pend = failure.Pending();
-      const int got = copy.SetValue(s.c_str(), v.c_str(), d);
-      if (!(pend && failure.Fired() && got == 0)) {
-        ZF_CHECK(got == mc.SetValue(s, v, d));
-        ZF_CHECK(Same(copy, mc));
-      }
-      break;
-    }
-    case 12: {  // equality: both lists equal ignoring case, as joined with line feeds
-      const auto plain = [](const std::vector<std::string>& x) {
-        std::string j;
-        for (std::size_t i = 0; i < x.size(); ++i) j += (i ? "\n" : "") + x[i];
-        return j;
-      };
-      const bool same = m.slots.size() == om.slots.size() && m.values.size() == om.values.size() &&
-                        zfuzz::CompareFolded(plain(m.slots), plain(om.slots)) == 0 &&
-                        zfuzz::CompareFolded(plain(m.values), plain(om.values)) == 0;
-      ZF_CHECK((c == o) == (same ? 1 : 0));
-      break;
-    }
-    case 13: {  // FindSlots
-      CStrList found;
-      const int got = c.FindSlots(v.c_str(), found);
-      std::vector<std::string> names;
-      for (std::size_t i = 0; i < m.slots.size() && i < m.values.size(); ++i)
-        if (!m.slots[i].empty() && zfuzz::CompareFolded(m.values[i], v) == 0)
-          names.push_back(m.slots[i]);
-      const bool pend = pending && failure.Fired();
-      if (!(pend && got == 0))
-        ZF_CHECK(got == (names.empty() ? 0 : 1) && SameLists(found, names, nullptr));
-      ZF_CHECK(c.FindSlots(nullptr, found) == 0);
-      break;
-    }
-    case 14: {  // AddSlots: SetValue(item, "") of every item not blank, in order
-      CStrList items;
-      std::vector<std::string> texts;
-      std::vector<unsigned long> data;
-      FillList(items, texts, data, in);
-      if (items.GetLength() != texts.size()) break;  // the failure hit the filling
-      answer = c.AddSlots(items);
-      expected = 0;
-      for (const std::string& t : texts) {
-        if (zfuzz::IsBlank(t)) continue;
-        allowed.push_back(m);
-        expected = m.SetValue(t, "", 0);
-      }
-      break;
-    }
-    case 15: {  // DeleteSlots from a line-feed separated text
-      const std::string text = s + "\n" + v + (d % 2 ? "\n" : "");
-      answer = c.DeleteSlots(text.c_str());
-      expected = 0;
-      std::size_t p = 0;
-      for (;;) {
-        const std::size_t e = text.find('\n', p);
-        expected = m.DeleteSlot(text.substr(p, e == std::string::npos ? e : e - p));
-        if (e == std::string::npos || e + 1 == text.size()) break;
-        p = e + 1;
-      }
-      ZF_CHECK(c.DeleteSlots(static_cast<const char*>(nullptr)) == 0);
-      break;
-    }
-    case 16: {  // slot joins
-      const std::string joined = JoinNonEmptyFront(m.slots, v);
-      CzoString text;
-      const bool pend = failure.Pending();
-      const int got = c.GetSlots(text, v.c_str());
-      if (!(pend && failure.Fired() && got == 0))
-        ZF_CHECK(got == 1 && text.Text() != nullptr && joined == text.Text());
-      const std::size_t size = in.Below(static_cast<unsigned>(joined.size() + 3));
-      zfuzz::ExactBuffer buffer(size);
-      const bool pend2 = failure.Pending();
-      const int copied = c.GetSlots(buffer.get(), static_cast<int>(size), v.c_str());
-      if (size == 0 || (pend2 && failure.Fired() && copied == 0))
-        ZF_CHECK(copied == 0 && buffer.get()[0] == '\x7f');
-      else
-        ZF_CHECK(copied == 1 && buffer.Holds(joined.substr(0, size - 1)));
-      break;
-    }
-    case 17: {  // LoadAllSlots
-      CStrList slots(true), values;
-      const int got = c.LoadAllSlots(slots, values);
-      if (!(pending && failure.Fired() && got == 0))
-        ZF_CHECK(got == 1 && SameLists(slots, m.slots, &m.slotData) &&
-                 SameLists(values, m.values, &m.valueData));
-      break;
-    }
-    case 18: {  // UnLoadAllSlots, replacing or setting
-      CStrList slots, values;
-      std::vector<std::string> st, vt;
-      std::vector<unsigned long> sd, vd;
-      FillList(slots, st, sd, in);
-      FillList(values, vt, vd, in);
-      if (slots.GetLength() != st.size() || values.GetLength() != vt.size()) break;
-      const bool replace = d % 2 != 0;
-      answer = c.UnLoadAllSlots(&slots, &values, replace ? 1 : 0);
-      expected = 1;
-      if (replace) {
-        allowed.push_back(PairModel());
-        m.slots = st;
-        m.slotData = sd;
-        m.values = vt;
-        m.valueData = vd;
-        m.Rebuild();
-      } else {
-        for (std::size_t i = 0; i < st.size(); ++i) {
-          if (st[i].empty()) continue;
-          allowed.push_back(m);
-          m.SetValue(st[i], i < vt.size() ? vt[i] : std::string(), 0);
-        }
-      }
-      ZF_CHECK(c.UnLoadAllSlots(nullptr, &values, 0) == 0);
-      break;
-    }
-    default: {  // the blob of lists that may differ in length
-      const std::string col = s, row = v;
-      const bool pend0 = failure.Pending();
-      c.SetDelimiters(col.c_str(), row.c_str());
-      if (pend0 && failure.Fired()) break;  // a delimiter may have kept its text or be unset
-      ZF_CHECK(c.ColumnDelimiter() != nullptr && col == c.ColumnDelimiter());
-      ZF_CHECK(c.RowDelimiter() != nullptr && row == c.RowDelimiter());
-      std::string blob;
-      for (std::size_t i = 0; i < m.slots.size(); ++i) {
-        if (!blob.empty()) blob += row;
-        blob += m.slots[i] + col + (i < m.values.size() ? m.values[i] : std::string());
-      }
-      CzoString text;
-      const bool pend = failure.Pending();
-      const int got = c.GetTextBlob(text);
-      if (!(pend && failure.Fired() && got == 0))
-        ZF_CHECK(got == 1 && text.Text() != nullptr && blob == text.Text());
-      break;
-    }
-  }
-  if (pending && failure.Fired()) {
+  PairArgs a(c, m, o, om, in, failure);
+  const PairOp& op = kPairOps[in.Byte() % (sizeof kPairOps / sizeof kPairOps[0])];
+  const zfuzz::StepName named(op.name);
+  const int answer = op.container(a);
+  const int expected = (op.model != nullptr ? op.model : NoAnswer)(a);
+  if (a.step.Hit()) {
     // The step got through (a refusal can be absorbed), or it answered its failure and left
     // one of the states allowed.
     if (answer == expected && Same(c, m)) return;
-    allowed.insert(allowed.begin(), before);
-    for (const PairModel& state : allowed)
+    a.allowed.insert(a.allowed.begin(), before);
+    for (const PairModel& state : a.allowed)
       if ((answer == -1 || answer == 0) && Same(c, state)) {
         m = state;
         return;
@@ -452,7 +461,7 @@ void TreeStep(CBSTStrPair& t, TreeModel& m, CBSTStrPair& other, TreeModel& om, I
   const bool noValue = in.Byte() % 4 == 0;
   const unsigned long d = in.Byte();
   int answer = -1, expected = -1;
-  const std::string key = zfuzz::Fold(s);
+  const std::string key = ztest::Folded(s);
   const auto it = m.find(key);
   switch (in.Byte() % 8) {
     case 0:

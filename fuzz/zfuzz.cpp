@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pair_model.h"
+
 namespace zfuzz {
 
 const char* g_current_input = nullptr;
+const char* g_current_step = nullptr;
 
 std::string Input::Piece() {
   std::string piece;
@@ -25,32 +28,14 @@ std::string Input::Text() {
 
 void Fail(const char* condition, const char* file, int line) {
   std::fprintf(stderr, "zfuzz: %s:%d: check failed: %s\n", file, line, condition);
+  if (g_current_step != nullptr) std::fprintf(stderr, "zfuzz: in step %s\n", g_current_step);
   if (g_current_input != nullptr) std::fprintf(stderr, "zfuzz: input %s\n", g_current_input);
   std::fflush(stderr);
   std::abort();
 }
 
-std::string Fold(const std::string& text) {
-  std::string folded(text);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return folded;
-}
-
-int CompareFolded(const std::string& a, const std::string& b) { return Fold(a).compare(Fold(b)); }
-
-std::uint32_t Atol32(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  const long long limit = negative ? 2147483648LL : 2147483647LL;
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > limit) value = limit;
-  }
-  return static_cast<std::uint32_t>(negative ? -value : value);
+int CompareFolded(const std::string& a, const std::string& b) {
+  return ztest::Folded(a).compare(ztest::Folded(b));
 }
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }

@@ -51,16 +51,27 @@ class Input {
 
 // The name of the input being replayed, printed by Fail; null under libFuzzer.
 extern const char* g_current_input;
+// The name of the step running, printed by Fail; null outside a named step.
+extern const char* g_current_step;
+
+// Names the step running for as long as it lives.
+class StepName {
+ public:
+  explicit StepName(const char* name) : outer_(g_current_step) { g_current_step = name; }
+  ~StepName() { g_current_step = outer_; }
+  StepName(const StepName&) = delete;
+  StepName& operator=(const StepName&) = delete;
+
+ private:
+  const char* outer_;
+};
 
 #define ZF_CHECK(condition) \
   ((condition) ? static_cast<void>(0) : ::zfuzz::Fail(#condition, __FILE__, __LINE__))
 
-// The case folding of the library's comparisons: A to Z to a to z, every other byte kept.
-std::string Fold(const std::string& text);
-// Negative, 0 or positive as the folded texts compare bytewise (unsigned).
+// Negative, 0 or positive as the texts compare bytewise (unsigned) after the library's case
+// folding (ztest::Folded).
 int CompareFolded(const std::string& a, const std::string& b);
-// The 32-bit atol of the library's numeric orders, taken as unsigned.
-std::uint32_t Atol32(const std::string& text);
 // Every character a space (the empty text included).
 bool IsBlank(const std::string& text);
 
@@ -82,6 +93,19 @@ class OneFailure {
 
  private:
   bool armed_ = false;
+};
+
+// Watches a stretch of a run from its construction: Hit() tells whether the one failure
+// fired inside it, the case in which an answer 0 may stand for the refusal.
+class FailureWatch {
+ public:
+  explicit FailureWatch(const OneFailure& failure)
+      : failure_(failure), pending_(failure.Pending()) {}
+  bool Hit() const { return pending_ && failure_.Fired(); }
+
+ private:
+  const OneFailure& failure_;
+  bool pending_;
 };
 
 // Declared first in a run: at its end every library block taken during the run must have

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,12 +16,16 @@
 #include <vector>
 
 #include "hostutil.h"
+#include "pair_model.h"
 #include "ring_check.h"
 #include "ztest.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
+using ztest::Describe;
+using ztest::PairModel;
+using ztest::SortKind;
 
 // One pair as a caller sees it: slot, value, slot data word, value data word.
 struct Row {
@@ -818,34 +823,6 @@ TEST_F(StrListPair, FacetSlotsNeedBothMarkersAtTheVeryEnds) {
 
 // ---- sorting ----
 
-// The ordering the sorts are defined by, built the slow way: keys inserted one at a time
-// into a sequence (sorted insertion for text, after equal numbers for numbers).
-std::string Folded(std::string s) {
-  for (char& ch : s)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-  return s;
-}
-
-std::uint32_t Number(const std::string& s) {
-  return static_cast<std::uint32_t>(std::strtoll(s.c_str(), nullptr, 10));
-}
-
-std::vector<std::size_t> ModelOrder(const std::vector<std::string>& keys, bool asNumber) {
-  std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    auto at = order.begin();
-    if (asNumber) {
-      while (at != order.end() && Number(keys[*at]) <= Number(keys[i])) ++at;
-    } else {
-      while (at != order.end() && Folded(keys[*at]) < Folded(keys[i])) ++at;
-    }
-    order.insert(at, i);
-  }
-  return order;
-}
-
-enum class SortKind { kSlot, kSlotNumber, kValue, kValueNumber };
-
 int RunSort(CzoStrListPair& c, SortKind kind) {
   switch (kind) {
     case SortKind::kSlot:
@@ -871,7 +848,7 @@ Snapshot ModelSort(const Snapshot& before, SortKind kind) {
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   } else {
-    order = ModelOrder(keys, kind != SortKind::kValue);
+    order = ztest::KeyOrder(keys, kind != SortKind::kValue);
   }
   Snapshot after;
   for (std::size_t j = 0; j < order.size(); ++j) {
@@ -1408,83 +1385,8 @@ TEST_F(StrListPair, BulkOperationsSurviveHeapExhaustion) {
 
 // ---- the index against a model, over random operation sequences ----
 
-using Items2 = std::vector<std::pair<std::string, unsigned long>>;
-
-// The container as its rules define it by position: the two lists (text and data word per
-// item) and the index from slot text to the position it names.
-struct Model {
-  Items2 slots, values;
-  std::map<std::string, std::size_t> index;
-
-  bool SameLists(const Model& o) const { return slots == o.slots && values == o.values; }
-  void Rebuild() {
-    index.clear();
-    for (std::size_t i = 0; i < slots.size(); ++i) index[slots[i].first] = i;
-  }
-  // Entries for the pairs appended from position `from` on: the newest of a text wins.
-  void IndexAppended(std::size_t from) {
-    for (std::size_t i = from; i < slots.size(); ++i) index[slots[i].first] = i;
-  }
-  int Append(const std::string& s, const std::string& v, unsigned long d) {
-    if (s.empty()) return 0;
-    slots.emplace_back(s, 0);
-    values.emplace_back(v, d);
-    index[s] = slots.size() - 1;
-    return 1;
-  }
-  int SetValue(const std::string& s, const std::string& v, unsigned long d) {
-    if (s.empty()) return 0;
-    const auto it = index.find(s);
-    if (it == index.end()) return Append(s, v, d);
-    if (it->second < values.size()) values[it->second] = {v, d};
-    return 1;
-  }
-  int DeleteSlot(const std::string& s) {
-    const auto it = index.find(s);
-    if (s.empty() || it == index.end() || it->second >= values.size()) return 0;
-    const std::size_t p = it->second;
-    slots.erase(slots.begin() + static_cast<long>(p));
-    values.erase(values.begin() + static_cast<long>(p));
-    index.erase(it);
-    for (auto& e : index)
-      if (e.second > p) --e.second;
-    return 1;
-  }
-  int Sort(SortKind kind) {
-    const std::size_t n = slots.size();
-    if (n != values.size() || (kind == SortKind::kSlot && index.size() != n)) return 0;
-    const bool byValue = kind == SortKind::kValue || kind == SortKind::kValueNumber;
-    std::vector<std::string> keys;
-    for (std::size_t i = 0; i < n; ++i) keys.push_back(byValue ? values[i].first : slots[i].first);
-    std::vector<std::size_t> order;
-    if (kind == SortKind::kSlot) {
-      for (const auto& e : index) order.push_back(e.second);
-    } else {
-      order = ModelOrder(keys, kind != SortKind::kValue);
-    }
-    Items2 s, v;
-    for (std::size_t o : order) {
-      s.emplace_back(slots[o].first, 0);
-      v.emplace_back(values[o].first, byValue ? values[o].second : 0);
-    }
-    slots = s;
-    values = v;
-    Rebuild();
-    return 1;
-  }
-};
-
-std::string Describe(const Model& m) {
-  std::string out;
-  for (std::size_t i = 0; i < m.slots.size() || i < m.values.size(); ++i)
-    out += (i < m.slots.size() ? m.slots[i].first : "<none>") + "=" +
-           (i < m.values.size() ? m.values[i].first : "<none>") + "; ";
-  for (const auto& [text, p] : m.index) out += text + "->" + std::to_string(p) + " ";
-  return out;
-}
-
-Items2 ItemsOf(CStrList& list) {
-  Items2 out;
+ztest::Items ItemsOf(CStrList& list) {
+  ztest::Items out;
   for (int i = 0; i < static_cast<int>(list.GetLength()); ++i) {
     unsigned long d = 0;
     const char* t = list.GetTextAt(i, &d);
@@ -1494,8 +1396,8 @@ Items2 ItemsOf(CStrList& list) {
 }
 
 // The container's lists as a walk copies them (the index as the model has it).
-Model ListsOf(CzoStrListPair& c) {
-  Model m;
+PairModel ListsOf(CzoStrListPair& c) {
+  PairModel m;
   CStrList slots, values;
   EXPECT_EQ(c.LoadAllSlots(slots, values), 1);
   m.slots = ItemsOf(slots);
@@ -1506,8 +1408,8 @@ Model ListsOf(CzoStrListPair& c) {
 // The container holds the model's lists, positional reads give them item by item, every
 // entry of the model's index leads by name to exactly the value string at its position (and
 // its data word), and no other slot text is found by name.
-void ExpectMatches(CzoStrListPair& c, const Model& m) {
-  const Model lists = ListsOf(c);
+void ExpectMatches(CzoStrListPair& c, const PairModel& m) {
+  const PairModel lists = ListsOf(c);
   ASSERT_EQ(lists.slots, m.slots);
   ASSERT_EQ(lists.values, m.values);
   for (std::size_t i = 0; i < m.slots.size() || i < m.values.size(); ++i) {
@@ -1535,19 +1437,23 @@ void ExpectMatches(CzoStrListPair& c, const Model& m) {
   EXPECT_TRUE(ztest::RingsOk(c));
 }
 
-// What an operation leaves when the heap refuses an allocation it needs.
-enum class Refused {
-  kUnchanged,  // answer 0, nothing changed
-  kEmptied,    // answer 0, no pairs left
-  kRead,       // a run of single-pair settings: whatever was set stays (read back, below)
-};
+// What one step of the random sequences draws, and the container it works on.
+struct Draw {
+  std::mt19937& random;
+  std::unique_ptr<CzoStrListPair>& c;           // the container the sequence goes on with
+  std::unique_ptr<CzoStrListPair> replacement;  // one a step made to go on with instead
+  std::string s, v, text, joined;
+  unsigned long d = 0;
+  std::vector<std::string> list1, list2;
+  CStrList given1, given2;
+  SortKind kind = SortKind::kSlot;
+  bool removes = false;
 
-TEST_F(StrListPair, RandomSequencesKeepTheIndexExactAgainstAModel) {
-  const std::vector<std::string> names = {"a", "b", "A", "c", "10", "2", "long slot name x"};
-  const std::vector<std::string> texts = {
-      "", "1", "x", "Apple", "apple", "-3", "a value long enough to need a block of its own"};
-  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-    std::mt19937 random(seed);
+  Draw(std::mt19937& r, std::unique_ptr<CzoStrListPair>& container) : random(r), c(container) {
+    static const std::vector<std::string> names = {
+        "a", "b", "A", "c", "10", "2", "long slot name x"};
+    static const std::vector<std::string> texts = {
+        "", "1", "x", "Apple", "apple", "-3", "a value long enough to need a block of its own"};
     const auto pick = [&](const std::vector<std::string>& from) {
       return from[random() % from.size()];
     };
@@ -1557,140 +1463,147 @@ TEST_F(StrListPair, RandomSequencesKeepTheIndexExactAgainstAModel) {
         out.push_back(withBlanks && random() % 4 == 0 ? "  " : pick(names));
       return out;
     };
-    const auto blob = [&]() {
-      std::string b;
-      for (unsigned k = random() % 4 + 1; k > 0; --k) {
-        if (!b.empty()) b += "\n";
-        b += pick(names) + (random() % 4 ? "=" + pick(texts) : "");
-      }
-      return b;
-    };
+    s = pick(names);
+    v = pick(texts);
+    d = random() % 9;
+    list1 = someNames(true);
+    list2 = someNames(false);
+    if (random() % 2) list2.push_back(pick(texts));
+    for (unsigned k = random() % 4 + 1; k > 0; --k) {
+      if (!text.empty()) text += "\n";
+      text += pick(names) + (random() % 4 ? "=" + pick(texts) : "");
+    }
+    kind = static_cast<SortKind>(random() % 4);
+    for (const std::string& t : list1) given1.Append(t.c_str(), random() % 3);
+    for (const std::string& t : list2) given2.Append(t.c_str(), random() % 3);
+  }
+};
+
+// What an operation leaves when the heap refuses an allocation it needs.
+enum class Refused {
+  kUnchanged,  // answer 0, nothing changed
+  kEmptied,    // answer 0, no pairs left
+  kRead,       // a run of single-pair settings: whatever was set stays (read back)
+};
+
+// A step of the random sequences: the rules applied to the model (a copy the step may
+// change), answering what the container must answer; the operation on the container; what a
+// refused allocation may leave.
+struct SequenceStep {
+  const char* name;
+  int (*rule)(PairModel& next, Draw& w);
+  int (*run)(Draw& w);
+  Refused refused;
+  bool answersOneUnrefused = false;  // a kRead step that answers 1 when nothing is refused
+  bool readsOnly = false;            // the container is only read: it answers as before
+};
+
+int Unchanged(PairModel&, Draw&) { return 1; }
+
+int SetValueRule(PairModel& next, Draw& w) { return next.SetValue(w.s, w.v, w.d); }
+int SetValueRun(Draw& w) { return w.c->SetValue(w.s.c_str(), w.v.c_str(), w.d); }
+
+// The pairs become the two given lists as they are.
+int TakeGivenLists(PairModel& next, Draw& w) {
+  next.slots = ItemsOf(w.given1);
+  next.values = ItemsOf(w.given2);
+  next.Rebuild();
+  return 1;
+}
+
+int SortRule(PairModel& next, Draw& w) { return next.Sort(w.kind); }
+int SortRun(Draw& w) { return RunSort(*w.c, w.kind); }
+
+// The steps; a draw picks one by its index, so that repeating a row makes it more frequent.
+const SequenceStep kSequenceSteps[] = {
+    {"SetValue", SetValueRule, SetValueRun, Refused::kUnchanged},
+    {"SetValue", SetValueRule, SetValueRun, Refused::kUnchanged},
+    {"Append", [](PairModel& next, Draw& w) { return next.Append(w.s, w.v, w.d); },
+     [](Draw& w) { return w.c->Append(w.s.c_str(), w.v.c_str(), w.d); }, Refused::kUnchanged},
+    {"DeleteSlot", [](PairModel& next, Draw& w) { return next.DeleteSlot(w.s); },
+     [](Draw& w) { return w.c->DeleteSlot(w.s.c_str()); }, Refused::kUnchanged},
+    {"DeleteSlots(text)",
+     [](PairModel& next, Draw& w) {
+       int expected = 0;
+       for (const std::string& t : w.list1) {
+         w.joined += (w.joined.empty() ? "" : "\n") + t;
+         expected = next.DeleteSlot(t);
+       }
+       return w.joined.empty() ? 0 : expected;
+     },
+     [](Draw& w) { return w.c->DeleteSlots(w.joined.c_str()); }, Refused::kUnchanged},
+    {"DeleteSlots(list)",
+     [](PairModel& next, Draw& w) {
+       int expected = 0;
+       for (const std::string& t : w.list1) expected = next.DeleteSlot(t);
+       return expected;
+     },
+     [](Draw& w) { return w.c->DeleteSlots(w.given1); }, Refused::kUnchanged},
+    {"AddTextBlob", Unchanged, [](Draw& w) { return w.c->AddTextBlob(w.text.c_str()); },
+     Refused::kRead},
+    {"AddTextBlobWithWorkaround", Unchanged,
+     [](Draw& w) { return w.c->AddTextBlobWithWorkaround(w.text.c_str()); }, Refused::kRead, true},
+    {"AddSlots", Unchanged, [](Draw& w) { return w.c->AddSlots(w.given1); }, Refused::kRead},
+    {"UnLoadAllSlots(set)", Unchanged,
+     [](Draw& w) { return w.c->UnLoadAllSlots(w.given1, w.given2, 0); }, Refused::kRead, true},
+    {"UnLoadAllSlots(replace)", TakeGivenLists,
+     [](Draw& w) { return w.c->UnLoadAllSlots(w.given1, w.given2, 1); }, Refused::kEmptied},
+    {"two-list constructor", TakeGivenLists,
+     [](Draw& w) {
+       w.replacement = std::make_unique<CzoStrListPair>(w.given1, w.given2);
+       return 1;  // constructors answer nothing: the lists show what was made
+     },
+     Refused::kEmptied},
+    {"copy or assignment", Unchanged,
+     [](Draw& w) {
+       if (w.random() % 2) {
+         w.replacement = std::make_unique<CzoStrListPair>(*w.c);
+       } else {
+         w.replacement = std::make_unique<CzoStrListPair>();
+         w.replacement->Append("gone", "x", 0);
+         *w.replacement = *w.c;
+       }
+       return 1;
+     },
+     Refused::kEmptied, false, true},
+    {"sort", SortRule, SortRun, Refused::kUnchanged},
+    {"sort", SortRule, SortRun, Refused::kUnchanged},
+    {"LoadAllSlots", Unchanged,
+     [](Draw& w) {
+       CStrList slots, values;
+       return w.c->LoadAllSlots(slots, values);
+     },
+     Refused::kUnchanged},
+    {"RemoveAll or a lookup",
+     [](PairModel& next, Draw& w) {
+       w.removes = w.random() % 3 == 0;
+       if (w.removes) next = PairModel();
+       return 1;
+     },
+     [](Draw& w) {
+       unsigned long data = 0;
+       if (w.removes)
+         w.c->RemoveAll();
+       else
+         w.c->GetValue(w.s.c_str(), &data);
+       return 1;
+     },
+     Refused::kUnchanged},
+};
+
+TEST_F(StrListPair, RandomSequencesKeepTheIndexExactAgainstAModel) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    std::mt19937 random(seed);
     auto c = std::make_unique<CzoStrListPair>();
     c->SetDelimiters("=", "\n");
-    Model model;
+    PairModel model;
     for (int step = 0; step < 400; ++step) {
-      const unsigned op = random() % 17;
-      const std::string s = pick(names), v = pick(texts);
-      const unsigned long d = random() % 9;
-      const std::vector<std::string> list1 = someNames(true);
-      std::vector<std::string> list2 = someNames(false);
-      if (random() % 2) list2.push_back(pick(texts));
-      const std::string text = blob();
-      const SortKind kind = static_cast<SortKind>(random() % 4);
-      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " op " +
-                   std::to_string(op));
-      CStrList given1, given2;
-      for (const std::string& t : list1) given1.Append(t.c_str(), random() % 3);
-      for (const std::string& t : list2) given2.Append(t.c_str(), random() % 3);
-
-      Model next = model;
-      int expected = 1;
-      Refused refused = Refused::kUnchanged;
-      std::unique_ptr<CzoStrListPair> replacement;
-      std::function<int()> run;
-      std::string joined;
-      switch (op) {
-        case 0:
-        case 1:
-          expected = next.SetValue(s, v, d);
-          run = [&] { return c->SetValue(s.c_str(), v.c_str(), d); };
-          break;
-        case 2:
-          expected = next.Append(s, v, d);
-          run = [&] { return c->Append(s.c_str(), v.c_str(), d); };
-          break;
-        case 3:
-          expected = next.DeleteSlot(s);
-          run = [&] { return c->DeleteSlot(s.c_str()); };
-          break;
-        case 4: {
-          expected = 0;
-          for (const std::string& t : list1) {
-            joined += (joined.empty() ? "" : "\n") + t;
-            expected = next.DeleteSlot(t);
-          }
-          if (joined.empty()) expected = 0;
-          run = [&] { return c->DeleteSlots(joined.c_str()); };
-          break;
-        }
-        case 5:
-          expected = 0;
-          for (const std::string& t : list1) expected = next.DeleteSlot(t);
-          run = [&] { return c->DeleteSlots(given1); };
-          break;
-        case 6:
-          refused = Refused::kRead;
-          run = [&] { return c->AddTextBlob(text.c_str()); };
-          break;
-        case 7:
-          refused = Refused::kRead;
-          run = [&] { return c->AddTextBlobWithWorkaround(text.c_str()); };
-          break;
-        case 8:
-          refused = Refused::kRead;
-          run = [&] { return c->AddSlots(given1); };
-          break;
-        case 9:
-          refused = Refused::kRead;
-          run = [&] { return c->UnLoadAllSlots(given1, given2, 0); };
-          break;
-        case 10:
-          refused = Refused::kEmptied;
-          next.slots = ItemsOf(given1);
-          next.values = ItemsOf(given2);
-          next.Rebuild();
-          run = [&] { return c->UnLoadAllSlots(given1, given2, 1); };
-          break;
-        case 11:
-          refused = Refused::kEmptied;
-          next.slots = ItemsOf(given1);
-          next.values = ItemsOf(given2);
-          next.Rebuild();
-          run = [&] {
-            replacement = std::make_unique<CzoStrListPair>(given1, given2);
-            return 1;  // constructors answer nothing: the lists show what was made
-          };
-          break;
-        case 12:
-          refused = Refused::kEmptied;
-          run = [&] {
-            if (random() % 2) {
-              replacement = std::make_unique<CzoStrListPair>(*c);
-            } else {
-              replacement = std::make_unique<CzoStrListPair>();
-              replacement->Append("gone", "x", 0);
-              *replacement = *c;
-            }
-            return 1;
-          };
-          break;
-        case 13:
-        case 14:
-          expected = next.Sort(kind);
-          run = [&] { return RunSort(*c, kind); };
-          break;
-        case 15:
-          run = [&] {
-            CStrList slots, values;
-            return c->LoadAllSlots(slots, values);
-          };
-          break;
-        default:
-          if (random() % 3 == 0) {
-            next = Model();
-            run = [&] {
-              c->RemoveAll();
-              return 1;
-            };
-          } else {
-            run = [&] {
-              unsigned long data = 0;
-              c->GetValue(s.c_str(), &data);
-              return 1;
-            };
-          }
-          break;
-      }
+      const SequenceStep& op = kSequenceSteps[random() % std::size(kSequenceSteps)];
+      Draw w(random, c);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " " +
+                   op.name);
+      PairModel next = model;
+      const int expected = op.rule(next, w);
 
       const std::size_t before = model.slots.size();
       const bool arm = random() % 2 == 0;
@@ -1700,18 +1613,18 @@ TEST_F(StrListPair, RandomSequencesKeepTheIndexExactAgainstAModel) {
         ztest::CaptureOutput quiet;  // the lists' own check reports
         std::optional<ztest::FailAllocation> fail;
         if (arm) fail.emplace(random() % 12 + 1, random() % 2 == 0);
-        answer = run();
+        answer = op.run(w);
         failures = fail ? fail->Failures() : 0;
       }
-      if (op == 12) ExpectMatches(*c, model);  // the copied container answers as before
-      const bool replaced = replacement != nullptr;
+      if (op.readsOnly) ExpectMatches(*c, model);  // the copied container answers as before
+      const bool replaced = w.replacement != nullptr;
       if (replaced) {
         // The new container is the one the sequence goes on with.
-        c = std::move(replacement);
+        c = std::move(w.replacement);
         c->SetDelimiters("=", "\n");
       }
-      const Model now = ListsOf(*c);
-      if (refused == Refused::kRead) {
+      const PairModel now = ListsOf(*c);
+      if (op.refused == Refused::kRead) {
         // Pairs present stay in place; the pairs appended enter the index, newest first.
         ASSERT_GE(now.slots.size(), before);
         EXPECT_TRUE(std::equal(model.slots.begin(), model.slots.end(), now.slots.begin()));
@@ -1719,7 +1632,7 @@ TEST_F(StrListPair, RandomSequencesKeepTheIndexExactAgainstAModel) {
         next.slots = now.slots;
         next.values = now.values;
         next.IndexAppended(before);
-        if (failures == 0 && (op == 7 || op == 9)) {
+        if (failures == 0 && op.answersOneUnrefused) {
           EXPECT_EQ(answer, 1);
         }
       } else if (answer != expected || !now.SameLists(next)) {
@@ -1729,7 +1642,7 @@ TEST_F(StrListPair, RandomSequencesKeepTheIndexExactAgainstAModel) {
         if (!replaced) {
           EXPECT_EQ(answer, 0);
         }
-        next = refused == Refused::kUnchanged ? model : Model();
+        next = op.refused == Refused::kUnchanged ? model : PairModel();
       }
       model = next;
       ExpectMatches(*c, model);

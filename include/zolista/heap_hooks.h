@@ -30,7 +30,8 @@ ZOLISTA_EXPORT unsigned long zolista_heap_allocations(void);
 ZOLISTA_EXPORT long zolista_heap_live_blocks(void);
 
 /** Node steps taken by the positional walks of every list (GetAt, through GetForward and
- * GetBackward) since the module was loaded. */
+ * GetBackward) since the module was loaded. The walks count them themselves: unlike the
+ * heap functions above, this one is defined with the list, not with the heap. */
 ZOLISTA_EXPORT unsigned long zolista_list_steps(void);
 
 #ifdef __cplusplus

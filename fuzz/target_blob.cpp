@@ -212,10 +212,10 @@ bool Same(CzoStrListPair& c, const Model& m) {
 void CheckWriter(CzoStrListPair& c, const Model& m, zfuzz::Input& in,
                  const zfuzz::OneFailure& failure) {
   const std::string blob = Blob(m);
-  const bool pending = failure.Pending();
+  const zfuzz::FailureWatch watch(failure);
   CzoString text("x");
   const int answer = c.GetTextBlob(text);
-  if (answer == 0 && pending && failure.Fired()) {
+  if (answer == 0 && watch.Hit()) {
     // Cut short: the pieces written so far, or unset.
     ZF_CHECK(text.Text() == nullptr ||
              blob.compare(0, static_cast<std::size_t>(text.GetLength()), text.Text()) == 0);
@@ -234,9 +234,9 @@ void CheckWriter(CzoStrListPair& c, const Model& m, zfuzz::Input& in,
 
   const std::size_t size = in.Below(static_cast<unsigned>(blob.size() + 3));
   zfuzz::ExactBuffer buffer(size);
-  const bool pending2 = failure.Pending();
+  const zfuzz::FailureWatch copying(failure);
   const int copied = c.GetTextBlob(buffer.get(), size);
-  if (size == 0 || (copied == 0 && pending2 && failure.Fired())) {
+  if (size == 0 || (copied == 0 && copying.Hit())) {
     ZF_CHECK(copied == 0 && buffer.get()[0] == '\x7f');
   } else {
     ZF_CHECK(copied == 1 && buffer.Holds(blob.substr(0, size - 1)));
@@ -258,10 +258,10 @@ void CheckWriter(CzoStrListPair& c, const Model& m, zfuzz::Input& in,
 void Read(CzoStrListPair& c, Model& m, bool cutting, const std::string& text,
           const zfuzz::OneFailure& failure) {
   const Reading r = cutting ? ReadCutting(m, text) : ReadRows(m, text);
-  const bool pending = failure.Pending();
+  const zfuzz::FailureWatch watch(failure);
   const int answer =
       cutting ? c.AddTextBlob(text.c_str()) : c.AddTextBlobWithWorkaround(text.c_str());
-  if (!(pending && failure.Fired())) {
+  if (!watch.Hit()) {
     for (const Step& s : r.steps) Apply(m, s);
     ZF_CHECK(answer == r.answer);
     ZF_CHECK(Same(c, m));

@@ -456,7 +456,7 @@ bool Same(CBSTStrPair& t, const TreeModel& m) {
 void TreeStep(CBSTStrPair& t, TreeModel& m, CBSTStrPair& other, TreeModel& om, Input& in,
               const OneFailure& failure) {
   const TreeModel before = m;
-  const bool pending = failure.Pending();
+  const FailureWatch step(failure);
   std::string s = in.Text(), v = in.Text();
   const bool noValue = in.Byte() % 4 == 0;
   const unsigned long d = in.Byte();
@@ -494,7 +494,7 @@ void TreeStep(CBSTStrPair& t, TreeModel& m, CBSTStrPair& other, TreeModel& om, I
     }
     case 5: {  // a copy: whole, or empty when the failure hit it
       CBSTStrPair copy(t);
-      ZF_CHECK(Same(copy, m) || (pending && failure.Fired() && Same(copy, TreeModel())));
+      ZF_CHECK(Same(copy, m) || (step.Hit() && Same(copy, TreeModel())));
       break;
     }
     case 6:  // assignment: built first, so a refused allocation leaves the tree unchanged
@@ -506,7 +506,7 @@ void TreeStep(CBSTStrPair& t, TreeModel& m, CBSTStrPair& other, TreeModel& om, I
       m.clear();
       break;
   }
-  if (pending && failure.Fired() && !(answer == expected && Same(t, m))) {
+  if (step.Hit() && !(answer == expected && Same(t, m))) {
     ZF_CHECK(Same(t, before) && (answer == -1 || answer == 0));
     m = before;
     return;
@@ -553,7 +553,7 @@ void IdStep(CIdList& l, IdModel& m, CIdList& other, IdModel& om, Input& in,
             const OneFailure& failure) {
   const IdModel before = m;
   std::vector<IdModel> allowed;
-  const bool pending = failure.Pending();
+  const FailureWatch step(failure);
   // Identifiers from a small range meet often; the high bits of a wide word are ignored.
   unsigned long id = in.Byte() % 16;
   if (id == 15) id = static_cast<unsigned long>(in.Word32());
@@ -632,7 +632,7 @@ void IdStep(CIdList& l, IdModel& m, CIdList& other, IdModel& om, Input& in,
     }
     case 9: {  // a copy holds every entry it could enter
       CIdList copy(l);
-      if (!(pending && failure.Fired())) {
+      if (!step.Hit()) {
         ZF_CHECK(Same(copy, m));
       } else {
         ZF_CHECK(copy.GetLength() + 1 >= m.size());
@@ -655,7 +655,7 @@ void IdStep(CIdList& l, IdModel& m, CIdList& other, IdModel& om, Input& in,
       m.clear();
       break;
   }
-  if (pending && failure.Fired() && !(answer == expected && Same(l, m))) {
+  if (step.Hit() && !(answer == expected && Same(l, m))) {
     allowed.insert(allowed.begin(), before);
     for (const IdModel& state : allowed)
       if (Same(l, state)) {

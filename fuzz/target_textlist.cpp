@@ -97,10 +97,10 @@ void Splitting(CStrList& list, Items& model, zfuzz::Input& in, bool byChar,
   const std::string text = in.Piece();
   const bool splits = !text.empty() && !delimiter.empty() && delimiter[0] != '\0';
   const Items pieces = splits ? Split(text, delimiter) : Items();
-  const bool pending = failure.Pending();
+  const zfuzz::FailureWatch watch(failure);
   const int answer = byChar ? list.AddTextList(text.c_str(), c)
                             : list.AddTextList(text.c_str(), delimiter.c_str());
-  if (pending && failure.Fired() && answer == 0) {
+  if (watch.Hit() && answer == 0) {
     // Stopped by the failure: a prefix of the pieces was appended.
     Items partial = model;
     for (std::size_t k = 0; !SameList(list, partial); ++k) {
@@ -141,9 +141,9 @@ void Joining(CStrList& list, const Items& model, zfuzz::Input& in,
   }
 
   CzoString text("x");
-  const bool pending = failure.Pending();
+  const zfuzz::FailureWatch watch(failure);
   const int made = list.GetTextList(text, d);
-  if (made == 0 && pending && failure.Fired()) {
+  if (made == 0 && watch.Hit()) {
     ZF_CHECK(text.Text() == nullptr);
   } else if (nullDelimiter) {
     ZF_CHECK(made == 0 && text.Text() != nullptr && *text.Text() == '\0');
@@ -277,9 +277,9 @@ void Queries(const std::string& L, zfuzz::Input& in, const zfuzz::OneFailure& fa
                                                               : 0;
   ZF_CHECK(list_is_one_sublist(list.get(), subBuffer.get(), prefix) == one);
 
-  const bool pending = failure.Pending();
+  const zfuzz::FailureWatch watch(failure);
   char* copy = list_copy(list.get());
-  ZF_CHECK(copy != nullptr ? L == copy : pending && failure.Fired());
+  ZF_CHECK(copy != nullptr ? L == copy : watch.Hit());
   list_free(copy);
 }
 

@@ -83,7 +83,7 @@ void Step(CzoString& a, Model& ma, CzoString& b, Model& mb, zfuzz::Input& in,
     return;
   }
   Model expected = ma, failed = ma;
-  const bool pending = failure.Pending();
+  const zfuzz::FailureWatch step(failure);
   switch (op) {
     case 0: {  // assign a text
       const std::string t = in.Piece();
@@ -139,7 +139,7 @@ void Step(CzoString& a, Model& ma, CzoString& b, Model& mb, zfuzz::Input& in,
       const Model& arg = form == 1 ? mb : form == 2 ? ma : Model{true, t};
       m.set = ma.set || arg.set;
       m.text = ma.text + arg.text;
-      if (!(pending && failure.Fired() && sum.Text() == nullptr)) ZF_CHECK(Same(sum, m));
+      if (!(step.Hit() && sum.Text() == nullptr)) ZF_CHECK(Same(sum, m));
       break;
     }
     case 7: {  // SetAt
@@ -214,12 +214,12 @@ void Step(CzoString& a, Model& ma, CzoString& b, Model& mb, zfuzz::Input& in,
       if (form == 2) m = Mid(ma, 0, count);
       const long long c = count < 0 ? 0 : count > length ? length : count;
       if (form == 3) m = Mid(ma, length - c, length);
-      if (!(pending && failure.Fired() && part.Text() == nullptr)) ZF_CHECK(Same(part, m));
+      if (!(step.Hit() && part.Text() == nullptr)) ZF_CHECK(Same(part, m));
       break;
     }
     case 13: {  // the copy constructor
       CzoString copy(a);
-      if (!(pending && failure.Fired() && copy.Text() == nullptr)) ZF_CHECK(Same(copy, ma));
+      if (!(step.Hit() && copy.Text() == nullptr)) ZF_CHECK(Same(copy, ma));
       break;
     }
     case 14: {  // reading queries
@@ -270,7 +270,7 @@ void Step(CzoString& a, Model& ma, CzoString& b, Model& mb, zfuzz::Input& in,
       break;
     }
   }
-  if (pending && failure.Fired() && !Same(a, expected)) {
+  if (step.Hit() && !Same(a, expected)) {
     ZF_CHECK(Same(a, failed));
     ma = failed;
   } else {

@@ -31,7 +31,7 @@ printf '%s\n' "$symbols" | awk '
   FNR == 1 { own = 0 }
   /^## own/ { own = 1; next }
   /^#/ || /^[[:space:]]*$/ { next }
-  own { owned++ }
+  own && !/^!/ { owned++ }
   /^!/ {
     checked++
     for (i = 1; i <= n; i++)

@@ -123,7 +123,11 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   unsigned long Nodes() const;
   /// The root node, or null when the tree is empty.
   CTreeNode* Root() const;
-  /// The links and item of a node of this tree (n must not be null).
+  /// @name A node's links and item
+  /// For a node of this tree; n must not be null.
+  ///@{
+
+  /// n's parent, or null for the root.
   CTreeNode* Parent(CTreeNode* n) const;
   /// n's left child, or null.
   CTreeNode* LeftChild(CTreeNode* n) const;
@@ -137,6 +141,7 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   int HasRightChild(CTreeNode* n) const;
   /// n's item.
   void* InspectLabel(CTreeNode* n) const;
+  ///@}
 
   /// Inserts item under its key, or, when the key is present, releases the old item through
   /// DeleteItem and stores item and data in that node (count unchanged). Takes over item;
@@ -171,14 +176,13 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   /// touching source's rank fields).
   void AddOptimized(CBSTree& source, unsigned long first, unsigned long last);
 
-  /// action(item, arg) for every item in ascending / descending key order.
+  /// action(item, arg) for every item in ascending key order.
   void LeftInorder(Action action, void* arg);
   /// action(item, arg) for every item in descending key order.
   void RightInorder(Action action, void* arg);
   /// LeftInorder(action, arg).
   void forEach(Action action, void* arg);
-  /// The first node in ascending / descending key order whose item match accepts
-  /// (non-zero), or null.
+  /// The first node in ascending key order whose item match accepts (non-zero), or null.
   CTreeNode* firstThat(Match match, void* arg) const;
   /// The first node in descending key order whose item match accepts, or null.
   CTreeNode* lastThat(Match match, void* arg) const;

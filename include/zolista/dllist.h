@@ -240,7 +240,7 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   /// The sentinel: the end marker of every walk from First() along next; null while the list
   /// has none (an empty list whose sentinel could not be allocated yet).
   CListNode* Last();
-  /// Raw links, no test for the sentinel.
+  /// n's next link, raw: no test for the sentinel.
   CListNode* Next(CListNode* n);
   /// n's prev link, raw: no test for the sentinel.
   CListNode* Prev(CListNode* n);
@@ -248,7 +248,7 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   void LengthIncrement(unsigned long n);
   /// Lowers the length by n (unlinks nothing).
   void LengthDecrement(unsigned long n);
-  /// Follows next (GetBackward: prev) n times from `node`; null when a null link is met.
+  /// Follows next n times from `node`; null when a null link is met.
   CListNode* GetForward(CListNode* node, unsigned long n);
   /// Follows prev n times from `node`; null when a null link is met.
   CListNode* GetBackward(CListNode* node, unsigned long n);

@@ -132,7 +132,7 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// data words, delimiters and indexes are not compared.
   int operator==(CzoStrListPair& other);
 
-  /// The delimiters' text, null while unset.
+  /// The row delimiter's text, null while unset.
   const char* RowDelimiter();
   /// The column delimiter's text, null while unset.
   const char* ColumnDelimiter();

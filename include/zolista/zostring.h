@@ -113,9 +113,9 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
   /// the sign of strcmp, or with ignoreCase non-zero of the comparison after folding A to Z
   /// to lower case (so '_' sorts before the letters).
   int Compare(const char* text, int ignoreCase) const;
-  /// Index of the first / last occurrence; -1 if absent, if this is empty, or if the text is
-  /// null or empty. The NUL character is found where strchr finds it: at the terminator, so
-  /// a non-empty string answers its length.
+  /// Index of the first occurrence of c; -1 if absent or if this is empty. The NUL
+  /// character is found where strchr finds it: at the terminator, so a non-empty string
+  /// answers its length.
   int Find(char c) const;
   /// Index of the first occurrence of `text`; -1 if absent, if this is empty, or if `text`
   /// is null or empty.
@@ -164,7 +164,7 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
   CzoString Mid(int start, int count) const;
   /// Mid(start, GetLength() - start).
   CzoString Mid(int start) const;
-  /// The first / last count bytes (count clipped to 0..length).
+  /// The first count bytes (count clipped to 0..length), as a new string.
   CzoString Left(int count) const;
   /// The last count bytes (count clipped to 0..length), as a new string.
   CzoString Right(int count) const;

@@ -79,7 +79,8 @@ bool ParseRow(const std::string& line, BlobRow& row, std::string& why) {
   row.row = tokens[1];
   if (!Tokens(cells[3], tokens) || tokens.size() % 2 != 0) return why = "pairs", false;
   if (tokens.empty() && cells[3].find("(none)") == std::string::npos) return why = "pairs", false;
-  for (std::size_t i = 0; i < tokens.size(); i += 2) row.pairs.emplace_back(tokens[i], tokens[i + 1]);
+  for (std::size_t i = 0; i < tokens.size(); i += 2)
+    row.pairs.emplace_back(tokens[i], tokens[i + 1]);
   std::stringstream answer(cells[4]);
   if (!(answer >> row.answer)) return why = "answer", false;
   return true;
@@ -87,14 +88,17 @@ bool ParseRow(const std::string& line, BlobRow& row, std::string& why) {
 
 std::vector<BlobRow> ReadBlobTable(std::string& problem) {
   std::ifstream page(ZTEST_DOCS_DIR "/guide/blob.md", std::ios::binary);
-  if (!page) return problem = "cannot open " ZTEST_DOCS_DIR "/guide/blob.md", std::vector<BlobRow>{};
+  if (!page)
+    return problem = "cannot open " ZTEST_DOCS_DIR "/guide/blob.md", std::vector<BlobRow>{};
   std::vector<BlobRow> rows;
   std::string line;
   bool inside = false;
   int table_line = 0;
   while (std::getline(page, line)) {
-    if (line.rfind("<!-- blob-table -->", 0) == 0) inside = true;
-    else if (line.rfind("<!-- /blob-table -->", 0) == 0) inside = false;
+    if (line.rfind("<!-- blob-table -->", 0) == 0)
+      inside = true;
+    else if (line.rfind("<!-- /blob-table -->", 0) == 0)
+      inside = false;
     else if (inside && ++table_line > 2) {  // past the heading and its rule
       BlobRow row;
       std::string why;

@@ -36,12 +36,11 @@ void LookUp(CzoStrListPair& settings) {
   const char* title = settings.GetValue("Title", &data);  // null when absent
   CzoString width;                                        // a copy of one's own
   int found = settings.GetValue("Width", width, &data);
-  char height[16];                                        // into a buffer, cut to fit
+  char height[16];  // into a buffer, cut to fit
   settings.GetValue("Height", height, sizeof height, &data);
-  int absent = settings.IsMember("title");                // slot names match exactly: 0
+  int absent = settings.IsMember("title");  // slot names match exactly: 0
   //! [lookup]
-  std::printf("lookup: %s, %s (%d), %s, title %d\n", title, width.Text(), found, height,
-              absent);
+  std::printf("lookup: %s, %s (%d), %s, title %d\n", title, width.Text(), found, height, absent);
 }
 
 void ChangeAndWriteBack(CzoStrListPair& settings) {
@@ -50,7 +49,7 @@ void ChangeAndWriteBack(CzoStrListPair& settings) {
   settings.SetValue("Depth", "24", 0);   // new: appended at the end
   settings.DeleteSlot("Height");
   CzoString blob;
-  settings.GetTextBlob(blob);            // Width=800, Title=..., Depth=24 on three rows
+  settings.GetTextBlob(blob);  // Width=800, Title=..., Depth=24 on three rows
   //! [write]
   std::printf("write:\n%s\n", blob.Text());
 }
@@ -70,8 +69,7 @@ void SortByValue() {
 void Iterate(CzoStrListPair& settings) {
   std::printf("iterate:");
   //! [iterate]
-  for (auto [slot, value] : zolista::pairs(settings))
-    std::printf(" %s=%s", slot, value);
+  for (auto [slot, value] : zolista::pairs(settings)) std::printf(" %s=%s", slot, value);
   //! [iterate]
   std::printf("\n");
 }

@@ -6,7 +6,7 @@
 #include "zolista/zostring.h"
 
 int main() {
-  CzoStrListPair settings;          // slot/value pairs, looked up by exact slot text
+  CzoStrListPair settings;            // slot/value pairs, looked up by exact slot text
   settings.SetDelimiters("=", "\n");  // column delimiter, row delimiter
 
   settings.AddTextBlobWithWorkaround("Width=10\nUnit=mm\n");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "zostring_appender.h"
 #include "hostutil.h"
+#include "zostring_appender.h"
 #include "ztest.h"
 
 namespace {

@@ -1,40 +1,17 @@
 /// @file
 /// bstree.h - the binary search tree: its node, CTreeNode, the abstract tree, CBSTree, and the
 /// string slot tree, CBSTStrPair.
-///
-/// CBSTree is an unbalanced binary search tree of untyped items. Each item sits in a CTreeNode
-/// with the caller's data word and links to its parent and both children. The tree knows
-/// nothing of its items: a derived class copies, releases and compares them and finds their
-/// keys through four virtual hooks. Keys are unique; the tree is never rebalanced, so its
-/// shape follows the order of insertion (ascending input gives a chain) and Place, Search and
-/// DeleteNode cost the depth. AddOptimized rebuilds a shape of minimal height from a range of
-/// another tree's ranks.
-///
-/// Ownership: the tree owns its node records (library heap) and, through DeleteItem, every
-/// item placed in it. Place takes over the item it is given; AddOptimized copies through
-/// CopyItem. Items can only be released through the derived class's DeleteItem, which no
-/// longer exists while the base destructor runs, so every derived class empties the tree
-/// with DeleteAll in its own destructor; the base destructor releases a root record left
-/// behind (not its item, not the other nodes).
-///
-/// Walking: every walk (the in-order walks, firstThat, lastThat, GetRank, DeleteAll and the
-/// copy) follows the parent links instead of recursing, so a chain of any length is walked
-/// in constant stack space.
-///
-/// Reports (file "SOURCE\BStree"): a null action or match function writes the precondition
-/// report, then nothing is visited and firstThat/lastThat answer null. A node record that
-/// cannot be allocated writes the check report from newNode, which answers null.
-///
-/// Threads: even reading by rank writes the tree's rank fields, so a tree is used by one
-/// thread at a time.
 #ifndef ZOLISTA_BSTREE_H
 #define ZOLISTA_BSTREE_H
 
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
 
-/// A tree node: item, data word, parent, left and right links. A plain record: it neither
-/// releases its item nor touches the nodes it links to.
+/// A tree node: item, data word, parent, left and right links.
+///
+/// @par Ownership
+/// A plain record: it neither releases its item nor touches the nodes it links to. The tree
+/// that holds it owns it.
 class ZOLISTA_EXPORT CTreeNode {
  public:
   /// All five fields cleared, then item and data set.
@@ -84,12 +61,45 @@ class ZOLISTA_EXPORT CTreeNode {
   friend class CBSTree;
 };
 
-/// The abstract binary search tree. Copy construction and copy assignment are deleted: a
-/// field-by-field copy would make two trees share and both release one set of nodes, and an
-/// abstract tree cannot copy its items. CBSTStrPair offers a deep copy.
+/// The abstract binary search tree of untyped items, unique keys, never rebalanced.
 ///
-/// The destructor is not virtual (the layout of the virtual table is fixed: CopyItem,
-/// DeleteItem, CompareKey, keyOf); destroy a tree through its most derived type.
+/// @par What it holds
+/// Each item sits in a CTreeNode with the caller's data word and links to its parent and both
+/// children. The tree knows nothing of its items: a derived class copies, releases and
+/// compares them and finds their keys through four virtual hooks (CopyItem, DeleteItem,
+/// CompareKey, keyOf). Keys are unique; the tree is never rebalanced, so its shape follows the
+/// order of insertion (ascending input gives a chain). AddOptimized rebuilds a shape of
+/// minimal height from a range of another tree's ranks.
+///
+/// @par Ownership
+/// The tree owns its node records (library heap) and, through DeleteItem, every item placed in
+/// it. Place takes over the item it is given; AddOptimized copies through CopyItem. Items can
+/// only be released through the derived class's DeleteItem, which no longer exists while the
+/// base destructor runs, so every derived class empties the tree with DeleteAll in its own
+/// destructor; the base destructor releases a root record left behind (not its item, not the
+/// other nodes).
+///
+/// @par Costs
+/// Place, Search and DeleteNode cost the depth: O(log n) for keys in random order, O(n) for
+/// a chain. Rank access walks from the nearer end. Every walk (the in-order walks, firstThat,
+/// lastThat, GetRank, DeleteAll and the copy) follows the parent links instead of recursing,
+/// so a chain of any length is walked in constant stack space.
+///
+/// @par Failure
+/// Reports (file "SOURCE\BStree"): a null action or match function writes the precondition
+/// report, then nothing is visited and firstThat/lastThat answer null. A node record that
+/// cannot be allocated writes the check report from newNode, which answers null.
+///
+/// @par Threads
+/// Even reading by rank writes the tree's rank fields, so a tree is used by one thread at a
+/// time.
+///
+/// @par Notes
+/// Copy construction and copy assignment are deleted: a field-by-field copy would make two
+/// trees share and both release one set of nodes, and an abstract tree cannot copy its items.
+/// CBSTStrPair offers a deep copy. The destructor is not virtual (the layout of the virtual
+/// table is fixed: CopyItem, DeleteItem, CompareKey, keyOf); destroy a tree through its most
+/// derived type.
 class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
  public:
   /// Called by the walks with each item and the caller's argument.
@@ -105,7 +115,7 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   CBSTree(void* item, unsigned long data);
   CBSTree(const CBSTree&) = delete;
   CBSTree& operator=(const CBSTree&) = delete;
-  /// Releases the root record if one is left; see the top of this file.
+  /// Releases the root record if one is left (not its item: see Ownership above).
   ~CBSTree();
 
   /// A new, separately owned copy of item, or null when none can be made.
@@ -123,7 +133,11 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   unsigned long Nodes() const;
   /// The root node, or null when the tree is empty.
   CTreeNode* Root() const;
-  /// The links and item of a node of this tree (n must not be null).
+  /// @name A node's links and item
+  /// For a node of this tree; n must not be null.
+  ///@{
+
+  /// n's parent, or null for the root.
   CTreeNode* Parent(CTreeNode* n) const;
   /// n's left child, or null.
   CTreeNode* LeftChild(CTreeNode* n) const;
@@ -137,6 +151,7 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   int HasRightChild(CTreeNode* n) const;
   /// n's item.
   void* InspectLabel(CTreeNode* n) const;
+  ///@}
 
   /// Inserts item under its key, or, when the key is present, releases the old item through
   /// DeleteItem and stores item and data in that node (count unchanged). Takes over item;
@@ -171,14 +186,13 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   /// touching source's rank fields).
   void AddOptimized(CBSTree& source, unsigned long first, unsigned long last);
 
-  /// action(item, arg) for every item in ascending / descending key order.
+  /// action(item, arg) for every item in ascending key order.
   void LeftInorder(Action action, void* arg);
   /// action(item, arg) for every item in descending key order.
   void RightInorder(Action action, void* arg);
   /// LeftInorder(action, arg).
   void forEach(Action action, void* arg);
-  /// The first node in ascending / descending key order whose item match accepts
-  /// (non-zero), or null.
+  /// The first node in ascending key order whose item match accepts (non-zero), or null.
   CTreeNode* firstThat(Match match, void* arg) const;
   /// The first node in descending key order whose item match accepts, or null.
   CTreeNode* lastThat(Match match, void* arg) const;
@@ -217,14 +231,31 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   CTreeNode* lastThat(CTreeNode* n, Match match, void* arg) const;
 };
 
-/// The string slot tree: slot/value pairs of NUL-terminated strings, each item a CPairNode
-/// whose info is the slot name and whose value is the value text (or null). Slots are unique
-/// and compared without regard to ASCII case. The tree owns private copies of both strings
-/// (library heap); GetValue hands out the tree's own copy, valid until the slot is replaced
-/// or deleted or the tree is emptied.
+/// The string slot tree: unique slot names with their values, in ascending order of the name.
 ///
-/// The copy constructor and copy assignment make deep copies of minimal height. An object
-/// is destroyed through this type: the destructor is not virtual (see CBSTree).
+/// @par What it holds
+/// Slot/value pairs of NUL-terminated strings, each item a CPairNode whose info is the slot
+/// name and whose value is the value text (or null), with a data word. Slots are unique and
+/// compared without regard to ASCII case.
+///
+/// @par Ownership
+/// The tree owns private copies of both strings (library heap); GetValue hands out the tree's
+/// own copy: read-only, and valid until the slot is replaced or deleted or the tree is
+/// emptied.
+///
+/// @par Costs
+/// As CBSTree: Add, GetValue and Delete cost the depth. The copy constructor and copy
+/// assignment make deep copies of minimal height in O(n log n).
+///
+/// @par Failure
+/// An Add whose copies or node cannot be made answers 0 and changes nothing; a copy that
+/// cannot be completed leaves the new tree empty (the assignment leaves the target unchanged).
+///
+/// @par Threads
+/// One thread at a time, as for CBSTree.
+///
+/// @par Notes
+/// An object is destroyed through this type: the destructor is not virtual (see CBSTree).
 class ZOLISTA_EXPORT CBSTStrPair : public CBSTree {
  public:
   CBSTStrPair();

@@ -1,52 +1,5 @@
 /// @file
 /// dllist.h - the doubly linked list: its node, CListNode, and the abstract list, CDLList.
-///
-/// CListNode holds one untyped item pointer and one 32-bit data word, with the two links of
-/// the ring it stands in. A node never releases its item: releasing items is the business of
-/// the list that owns the node. Nodes come from the library heap (CDLLMemory).
-///
-/// CDLList is a ring of CListNode records closed by a sentinel node (m_phead: null item,
-/// data 0). An empty list is the sentinel alone, linked to itself both ways. The list owns its
-/// nodes; whether it owns its items is settled by the derived class through three hooks:
-/// DeleteItem (called by Remove for every item that leaves), CopyItem (never called by the
-/// core; an owning derived Insert calls it) and CompareItem (searches and sorted insertion
-/// always pass the node's item first and the caller's probe second). The sentinel never
-/// reaches a hook. ~CDLList releases only the sentinel: a derived class empties the list with
-/// RemoveAll in its own destructor, while its hooks can still be reached.
-///
-/// Costs: Insert, Remove, Append, Prepend, IsEmpty, GetLength and SwapNodes are constant;
-/// RemoveAll, Reverse, the searches and AddSorted are linear; GetAt walks from the nearest of
-/// the front, the back and the last-access cache, never more than half the list, so a loop
-/// over increasing or decreasing indexes costs one node step per index.
-///
-/// The last-access cache (m_plastNode, m_lastIndex) holds the node and index of the last
-/// GetAt or successful search, or (null, 0). Every change of the ring (Insert, Remove,
-/// Reverse, SwapNodes) empties it, so a cached node is always the item node at its index. It
-/// is used only when the node is not null, the index is not 0 and the index is below the
-/// length. Even reading operations write it: one thread at a time per list.
-///
-/// Node pointers a caller holds stay valid until their node is removed (Remove, RemoveAll,
-/// SetAt of its index). Reverse and SwapNodes move nodes without invalidating them.
-///
-/// Copying: CDLList refuses the member-wise copy (it would make two lists share one ring and
-/// release it twice), so its copy constructor and assignment are deleted. Derived lists that
-/// can be copied define their own deep copy.
-///
-/// For derived lists: every insertion path (Append, Prepend, InsertAt, SetAt, AddSorted,
-/// AppendList, AppendSortList) reaches the virtual Insert. An override that copies the item
-/// first links the copy with the protected LinkBefore, which answers 1 when it linked a node
-/// and 0 when it linked nothing (null `before`, failed allocation), so the override can
-/// release its copy; an override that calls CDLList::Insert can compare GetLength() before
-/// and after instead. InsertAt, SetAt and AddSorted use that length test themselves: an
-/// Insert override that succeeds must leave the list one item longer.
-///
-/// Failure: a broken argument writes the precondition report and a failed node allocation the
-/// check report (file "SOURCE\DLLIST"); the operation then changes nothing. A list whose
-/// sentinel could not be allocated reports it once, at construction, and acts as the empty
-/// list it is; the first insertion (Append, Prepend, AddSorted and the paths through them)
-/// makes the sentinel, so a heap that has recovered leaves no trace. Only when the sentinel
-/// cannot be made at that moment either does the insertion fail, with no report, answering
-/// what a failed insertion answers. Nothing throws.
 #ifndef ZOLISTA_DLLIST_H
 #define ZOLISTA_DLLIST_H
 
@@ -58,7 +11,14 @@ namespace zl {
 class ListRing;  // the library's internal ring surgery
 }
 
-/// A list node: item pointer, data word and the two links of its ring; see the top of this file.
+/// A list node: one untyped item pointer, one data word, and the two links of the ring it
+/// stands in.
+///
+/// @par Ownership
+/// A node never releases its item: releasing items is the business of the list that owns the
+/// node. Nodes come from the library heap (CDLLMemory). A node pointer a caller holds stays
+/// valid until its node is removed from its list (Remove, RemoveAll, SetAt of its index);
+/// Reverse and SwapNodes move nodes without invalidating them.
 class ZOLISTA_EXPORT CListNode : public CDLLMemory {
  public:
   /// All four fields cleared, then item and data set; the links stay null until a list
@@ -111,9 +71,60 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
   friend class zl::ListRing;
 };
 
-/// The abstract list. Indexes count from 0; "node" arguments are nodes of this list (their
-/// membership is not tested). Operations marked "through the virtual X" call the derived
-/// override, so an owning list copies on every insertion path.
+/// The abstract doubly linked list: a ring of CListNode records closed by a sentinel, with a
+/// last-access cache that makes index loops cheap.
+///
+/// @par What it holds
+/// A ring of nodes closed by a sentinel node (m_phead: null item, data 0). An empty list is
+/// the sentinel alone, linked to itself both ways. Indexes count from 0; "node" arguments are
+/// nodes of this list (their membership is not tested).
+///
+/// @par Ownership
+/// The list owns its nodes; whether it owns its items is settled by the derived class through
+/// three hooks: DeleteItem (called by Remove for every item that leaves), CopyItem (never
+/// called by the core; an owning derived Insert calls it) and CompareItem (searches and sorted
+/// insertion always pass the node's item first and the caller's probe second). The sentinel
+/// never reaches a hook. ~CDLList releases only the sentinel: a derived class empties the list
+/// with RemoveAll in its own destructor, while its hooks can still be reached. Operations
+/// marked "through the virtual X" call the derived override, so an owning list copies on
+/// every insertion path.
+///
+/// @par Costs
+/// Insert, Remove, Append, Prepend, IsEmpty, GetLength and SwapNodes are constant; RemoveAll,
+/// Reverse, the searches and AddSorted are linear; GetAt walks from the nearest of the front,
+/// the back and the last-access cache, never more than half the list, so a loop over
+/// increasing or decreasing indexes costs one node step per index.
+///
+/// @par The last-access cache
+/// m_plastNode and m_lastIndex hold the node and index of the last GetAt or successful
+/// search, or (null, 0). Every change of the ring (Insert, Remove, Reverse, SwapNodes) empties
+/// it, so a cached node is always the item node at its index. It is used only when the node is
+/// not null, the index is not 0 and the index is below the length.
+///
+/// @par Failure
+/// A broken argument writes the precondition report and a failed node allocation the check
+/// report (file "SOURCE\DLLIST"); the operation then changes nothing. A list whose sentinel
+/// could not be allocated reports it once, at construction, and acts as the empty list it is;
+/// the first insertion (Append, Prepend, AddSorted and the paths through them) makes the
+/// sentinel, so a heap that has recovered leaves no trace. Only when the sentinel cannot be
+/// made at that moment either does the insertion fail, with no report, answering what a
+/// failed insertion answers. Nothing throws.
+///
+/// @par Threads
+/// Even reading operations write the last-access cache: one thread at a time per list.
+///
+/// @par Notes
+/// Copying: CDLList refuses the member-wise copy (it would make two lists share one ring and
+/// release it twice), so its copy constructor and assignment are deleted. Derived lists that
+/// can be copied define their own deep copy.
+///
+/// For derived lists: every insertion path (Append, Prepend, InsertAt, SetAt, AddSorted,
+/// AppendList, AppendSortList) reaches the virtual Insert. An override that copies the item
+/// first links the copy with the protected LinkBefore, which answers 1 when it linked a node
+/// and 0 when it linked nothing (null `before`, failed allocation), so the override can
+/// release its copy; an override that calls CDLList::Insert can compare GetLength() before
+/// and after instead. InsertAt, SetAt and AddSorted use that length test themselves: an
+/// Insert override that succeeds must leave the list one item longer.
 class ZOLISTA_EXPORT CDLList : public CDLLMemory {
  public:
   /// Empty list: allocates the sentinel; the check report "m_phead != 0" when it fails (the
@@ -240,7 +251,7 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   /// The sentinel: the end marker of every walk from First() along next; null while the list
   /// has none (an empty list whose sentinel could not be allocated yet).
   CListNode* Last();
-  /// Raw links, no test for the sentinel.
+  /// n's next link, raw: no test for the sentinel.
   CListNode* Next(CListNode* n);
   /// n's prev link, raw: no test for the sentinel.
   CListNode* Prev(CListNode* n);
@@ -248,7 +259,7 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   void LengthIncrement(unsigned long n);
   /// Lowers the length by n (unlinks nothing).
   void LengthDecrement(unsigned long n);
-  /// Follows next (GetBackward: prev) n times from `node`; null when a null link is met.
+  /// Follows next n times from `node`; null when a null link is met.
   CListNode* GetForward(CListNode* node, unsigned long n);
   /// Follows prev n times from `node`; null when a null link is met.
   CListNode* GetBackward(CListNode* node, unsigned long n);

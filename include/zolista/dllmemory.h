@@ -1,20 +1,5 @@
 /// @file
 /// dllmemory.h - the allocation base of the library's classes, and the library heap.
-///
-/// Every block the library allocates comes from the library heap, the run-time library's
-/// malloc/free behind one internal choke point. CDLLMemory gives each class derived from it a
-/// class operator new/delete on that heap, so `new` and `delete` of a library object use it
-/// wherever they are written, in the library or in the host. Allocation failure answers null
-/// and never throws: the operator is declared noexcept, so a new-expression tests the block
-/// for null before it runs a constructor, and answers null itself.
-///
-/// Blocks are interchangeable: a block from CDLLMemory::operator new may be released with
-/// free(), and a block from malloc() with CDLLMemory::operator delete.
-///
-/// HeapAllocator is the standard-library allocator over the same heap, for the standard
-/// containers held inside the library's classes. Like every standard allocator it throws
-/// std::bad_alloc when the heap is exhausted; the library catches that inside its own
-/// operations, so no exception ever leaves the library.
 #ifndef ZOLISTA_DLLMEMORY_H
 #define ZOLISTA_DLLMEMORY_H
 
@@ -24,7 +9,26 @@
 
 #include "zolista/zolista_export.h"
 
-/// The allocation base: class operator new/delete on the library heap; see the top of this file.
+/// The allocation base: class operator new/delete on the library heap.
+///
+/// @par What it does
+/// Every block the library allocates comes from the library heap, the run-time library's
+/// malloc/free behind one internal choke point. CDLLMemory gives each class derived from it a
+/// class operator new/delete on that heap, so `new` and `delete` of a library object use it
+/// wherever they are written, in the library or in the host.
+///
+/// @par Failure
+/// Allocation failure answers null and never throws: the operator is declared noexcept, so a
+/// new-expression tests the block for null before it runs a constructor, and answers null
+/// itself.
+///
+/// @par Notes
+/// Blocks are interchangeable: a block from CDLLMemory::operator new may be released with
+/// free(), and a block from malloc() with CDLLMemory::operator delete. HeapAllocator is the
+/// standard-library allocator over the same heap, for the standard containers held inside the
+/// library's classes; like every standard allocator it throws std::bad_alloc when the heap is
+/// exhausted, and the library catches that inside its own operations, so no exception ever
+/// leaves the library.
 class ZOLISTA_EXPORT CDLLMemory {
  public:
   CDLLMemory();

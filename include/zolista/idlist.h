@@ -1,39 +1,6 @@
 /// @file
 /// idlist.h - CIdList, an ordered set of unique 32-bit identifiers, each with a data word,
 /// behind an interface shaped like that of the doubly linked list.
-///
-/// What it holds. An ordered map from identifier to a CListNode on the library heap. The
-/// node's item holds the identifier itself (the 32-bit value stored in the pointer), its data
-/// word the entry's data word; its links stay null. Identifiers are unique and always in
-/// ascending unsigned order (4294967295 sorts last). The index of an entry is its rank in
-/// that order, counted from 0.
-///
-/// Width. Identifiers are 32 bits on every target. Where an identifier is passed as an
-/// `unsigned long` (64 bits on linux-x64), only its low 32 bits are used, so 0x100000005 and 5
-/// name the same entry. Data words keep the full width of `unsigned long`.
-///
-/// Ownership. The list owns every node. A node pointer handed out by GetAt, Find, GetFirst or
-/// GetNext may be read (Item, Data, Inspect) until its entry is removed; the list never moves
-/// an entry to another node.
-///
-/// Last-access position. An iterator and its index (all ones when there is none) remember
-/// where the last positional access ended. GetAt, SetAt and RemoveAt walk forward from it,
-/// or from the first entry when the wanted index lies behind it, so a rising run of GetAt
-/// calls, or GetFirst followed by GetNext calls, costs one step per call. Every operation
-/// that adds or removes an entry leaves no last-access position: a GetNext walk restarts with
-/// GetFirst or GetAt after an addition.
-///
-/// Cost. Append, Find, IsMember, GetData, SetData and Remove are logarithmic. GetAt, SetAt
-/// and RemoveAt cost the distance walked from the last-access position (or from the first
-/// entry). GetIndex and FindPos walk from the first entry: linear in the index found.
-///
-/// Failure. Nothing throws out of the list. When the heap cannot supply a node or a map
-/// entry, Append enters nothing and leaves the list as it was. The operations that go on
-/// after such a failure say below what they leave.
-///
-/// Copying. The copy constructor and the assignment make deep copies with nodes of their own.
-/// The class has virtual operations but no virtual destructor (hosts rely on the layout of
-/// its table of virtual operations): do not delete a derived list through a CIdList pointer.
 #ifndef ZOLISTA_IDLIST_H
 #define ZOLISTA_IDLIST_H
 
@@ -50,7 +17,51 @@ namespace zolista::ranges_detail {
 struct Access;  // zolista/ranges.h: reads what a range walks
 }  // namespace zolista::ranges_detail
 
-/// An ordered set of unique 32-bit identifiers with data words; see the top of this file.
+/// An ordered set of unique 32-bit identifiers, each with a data word, behind an interface
+/// shaped like that of the doubly linked list.
+///
+/// @par What it holds
+/// An ordered map from identifier to a CListNode on the library heap. The
+/// node's item holds the identifier itself (the 32-bit value stored in the pointer), its data
+/// word the entry's data word; its links stay null. Identifiers are unique and always in
+/// ascending unsigned order (4294967295 sorts last). The index of an entry is its rank in
+/// that order, counted from 0.
+///
+/// @par Width
+/// Identifiers are 32 bits on every target. Where an identifier is passed as an
+/// `unsigned long` (64 bits on linux-x64), only its low 32 bits are used, so 0x100000005 and 5
+/// name the same entry. Data words keep the full width of `unsigned long`.
+///
+/// @par Ownership
+/// The list owns every node. A node pointer handed out by GetAt, Find, GetFirst or
+/// GetNext may be read (Item, Data, Inspect) until its entry is removed; the list never moves
+/// an entry to another node.
+///
+/// @par Last-access position
+/// An iterator and its index (all ones when there is none) remember
+/// where the last positional access ended. GetAt, SetAt and RemoveAt walk forward from it,
+/// or from the first entry when the wanted index lies behind it, so a rising run of GetAt
+/// calls, or GetFirst followed by GetNext calls, costs one step per call. Every operation
+/// that adds or removes an entry leaves no last-access position: a GetNext walk restarts with
+/// GetFirst or GetAt after an addition.
+///
+/// @par Costs
+/// Append, Find, IsMember, GetData, SetData and Remove are logarithmic. GetAt, SetAt
+/// and RemoveAt cost the distance walked from the last-access position (or from the first
+/// entry). GetIndex and FindPos walk from the first entry: linear in the index found.
+///
+/// @par Failure
+/// Nothing throws out of the list. When the heap cannot supply a node or a map
+/// entry, Append enters nothing and leaves the list as it was. The operations that go on
+/// after such a failure say below what they leave.
+///
+/// @par Threads
+/// One thread at a time: positional reads write the last-access position.
+///
+/// @par Notes
+/// Copying: the copy constructor and the assignment make deep copies with nodes of their own.
+/// The class has virtual operations but no virtual destructor (hosts rely on the layout of
+/// its table of virtual operations): do not delete a derived list through a CIdList pointer.
 class ZOLISTA_EXPORT CIdList : public CDLLMemory {
  public:
   /// Called by forEach with the identifier (stored in the pointer) and the caller's context.

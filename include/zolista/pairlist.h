@@ -1,64 +1,6 @@
 /// @file
 /// pairlist.h - the info/value record CPairNode, the abstract pair list CPairList and the
 /// string pair list CStrPairList.
-///
-/// A CPairNode holds two untyped pointers, info (the key) and value. It never copies or
-/// releases what they point to: the container that owns the record does, through its hooks.
-/// Records come from the library heap (CDLLMemory). The record is also the item of the
-/// string slot tree.
-///
-/// CPairList is a CDLList whose every item is a CPairNode; each list node keeps its own data
-/// word beside the record. The list owns every record it holds and, through seven hooks of
-/// the derived class (CompareInfo, CompareInfoAsNumber, CompareValue, DeleteInfo,
-/// DeleteValue, CopyInfo, CopyValue), the info and value in it. Everything inherited that
-/// compares items (Find, FindPos, GetIndex, GetData, SetData, IsMember, AddSorted) compares
-/// infos alone, so a probe record needs only its info set; values are compared only by
-/// FindValue and GetInfo. The item-level operations inherited from CDLList (Insert(before,
-/// item, data), Append(item, data), AddSorted, InsertAt, SetAt) place the caller's heap
-/// record itself, without copying; the list owns it from then on.
-///
-/// Costs: Insert, Append and Prepend are constant; FindValue, GetValue, GetInfo and the
-/// inherited searches are linear; splicing costs as in CDLList plus one CopyItem per item.
-///
-/// Choices this list makes:
-/// - Not copyable member-wise: the copy constructor and assignment are deleted (a copy of
-///   the header would leave two lists owning one chain of records).
-/// - Splicing (AppendList, AppendSortList) never shares records: the target receives copies
-///   made with its own CopyItem. A source that is not a pair list is refused (nothing is
-///   appended), since its items are not records. A list spliced into itself walks a
-///   snapshot of the pairs present at the call; when the snapshot cannot be allocated,
-///   nothing is appended. A copy or link that fails stops the splice: the pairs appended
-///   before it stay, the failed copy is released.
-/// - A copy hook that answers null for a non-null original has failed: CopyItem then
-///   releases what it copied and answers null. A null original copies to null.
-/// - When the new record (or its list node) cannot be allocated, Insert adds nothing, leaves
-///   the list as it was and does not take info and value: they stay the caller's.
-/// - A node without a record (a null item placed by the caller) is passed over by
-///   FindValue; DeleteItem and CopyItem do nothing with it, and Info/Value read it as null.
-/// - A derived class empties the list in its own destructor, while its hooks are in force.
-///   Should one fail to, ~CPairList does not reach the gone hooks: it releases the remaining
-///   nodes and records only (their infos and values are then not released).
-///
-/// CStrPairList is the pair list of owned, zero-terminated strings: every info and value is
-/// the list's own heap copy (length + 1 bytes), made on every Insert and released with its
-/// pair. Strings handed out (GetValue, GetInfo, ToInfoString, ToValueString) are the list's
-/// own, valid while their pair stays. Infos and values compare ignoring the case of A to Z
-/// (the underscore and the other characters between 'Z' and 'a' sort before every letter).
-///
-/// Choices this list makes:
-/// - Null strings are carried through as null: copying null gives null, releasing null does
-///   nothing, and null compares equal to null and before any string (a null info reads as 0
-///   to CompareInfoAsNumber). The zipping constructor makes pairs with a null value when the
-///   values run out; FindValue and GetInfo of a null probe find such a pair.
-/// - CompareInfoAsNumber answers -1 when the first info is the smaller number (atof), 1
-///   otherwise, equal numbers included, as the string list's numeric comparison does.
-/// - Copying is deep: the copy constructor and Copy append copies of every pair in order
-///   with its data word; assignment replaces the pairs by copies of the other list's in
-///   order (assigning a list to itself leaves it unchanged).
-/// - Heap exhaustion: Insert releases the copies it made when any allocation fails and adds
-///   nothing. The constructors are all or nothing: when a pair cannot be copied the new list
-///   is left empty. Copy then answers null. Assignment builds the copies first and leaves
-///   the target unchanged when any of them fails.
 #ifndef ZOLISTA_PAIRLIST_H
 #define ZOLISTA_PAIRLIST_H
 
@@ -68,8 +10,12 @@
 
 class CStrList;
 
-/// The info/value record: two untyped pointers, neither copied nor released; see the top of
-/// this file.
+/// The info/value record: two untyped pointers, info (the key) and value.
+///
+/// @par Ownership
+/// A CPairNode never copies or releases what its pointers point to: the container that owns
+/// the record does, through its hooks. Records come from the library heap (CDLLMemory). The
+/// record is also the item of the string slot tree.
 class ZOLISTA_EXPORT CPairNode : public CDLLMemory {
  public:
   /// A record holding info and value as given (nothing is copied).
@@ -99,7 +45,47 @@ class ZOLISTA_EXPORT CPairNode : public CDLLMemory {
   void* m_pValue;
 };
 
-/// The abstract pair list. Items are CPairNode pointers; see the top of this file.
+/// The abstract pair list: a CDLList whose every item is a CPairNode record.
+///
+/// @par What it holds
+/// Each list node keeps its own data word beside the record. Everything inherited that
+/// compares items (Find, FindPos, GetIndex, GetData, SetData, IsMember, AddSorted) compares
+/// infos alone, so a probe record needs only its info set; values are compared only by
+/// FindValue and GetInfo.
+///
+/// @par Ownership
+/// The list owns every record it holds and, through seven hooks of the derived class
+/// (CompareInfo, CompareInfoAsNumber, CompareValue, DeleteInfo, DeleteValue, CopyInfo,
+/// CopyValue), the info and value in it. The item-level operations inherited from CDLList
+/// (Insert(before, item, data), Append(item, data), AddSorted, InsertAt, SetAt) place the
+/// caller's heap record itself, without copying; the list owns it from then on.
+///
+/// @par Costs
+/// Insert, Append and Prepend are constant; FindValue, GetValue, GetInfo and the inherited
+/// searches are linear; splicing costs as in CDLList plus one CopyItem per item.
+///
+/// @par Threads
+/// One thread at a time, as for every list.
+///
+/// @par Notes
+/// - Not copyable member-wise: the copy constructor and assignment are deleted (a copy of
+///   the header would leave two lists owning one chain of records).
+/// - Splicing (AppendList, AppendSortList) never shares records: the target receives copies
+///   made with its own CopyItem. A source that is not a pair list is refused (nothing is
+///   appended), since its items are not records. A list spliced into itself walks a
+///   snapshot of the pairs present at the call; when the snapshot cannot be allocated,
+///   nothing is appended. A copy or link that fails stops the splice: the pairs appended
+///   before it stay, the failed copy is released.
+/// - A copy hook that answers null for a non-null original has failed: CopyItem then
+///   releases what it copied and answers null. A null original copies to null.
+/// - When the new record (or its list node) cannot be allocated, Insert adds nothing, leaves
+///   the list as it was and does not take info and value: they stay the caller's.
+/// - A node without a record (a null item placed by the caller) is passed over by
+///   FindValue; DeleteItem and CopyItem do nothing with it, and Info/Value read it as null.
+/// - A derived class empties the list in its own destructor, while its hooks are in force.
+///   Should one fail to, ~CPairList does not reach the gone hooks: it releases the remaining
+///   nodes and records only (their infos and values are then not released).
+///
 class ZOLISTA_EXPORT CPairList : public CDLList {
  public:
   CPairList();
@@ -188,7 +174,33 @@ class ZOLISTA_EXPORT CPairList : public CDLList {
   void releaseRecords();
 };
 
-/// The pair list of owned strings; see the top of this file.
+/// The pair list of owned, zero-terminated strings.
+///
+/// @par Ownership
+/// Every info and value is the list's own heap copy (length + 1 bytes), made on every Insert
+/// and released with its pair. Strings handed out (GetValue, GetInfo, ToInfoString,
+/// ToValueString) are the list's own: read-only, and valid while their pair stays.
+///
+/// @par Comparisons
+/// Infos and values compare ignoring the case of A to Z (the underscore and the other
+/// characters between 'Z' and 'a' sort before every letter).
+///
+/// @par Failure
+/// Insert releases the copies it made when any allocation fails and adds nothing. The
+/// constructors are all or nothing: when a pair cannot be copied the new list is left empty.
+/// Copy then answers null. Assignment builds the copies first and leaves the target unchanged
+/// when any of them fails.
+///
+/// @par Notes
+/// - Null strings are carried through as null: copying null gives null, releasing null does
+///   nothing, and null compares equal to null and before any string (a null info reads as 0
+///   to CompareInfoAsNumber). The zipping constructor makes pairs with a null value when the
+///   values run out; FindValue and GetInfo of a null probe find such a pair.
+/// - CompareInfoAsNumber answers -1 when the first info is the smaller number (atof), 1
+///   otherwise, equal numbers included, as the string list's numeric comparison does.
+/// - Copying is deep: the copy constructor and Copy append copies of every pair in order
+///   with its data word; assignment replaces the pairs by copies of the other list's in
+///   order (assigning a list to itself leaves it unchanged).
 class ZOLISTA_EXPORT CStrPairList : public CPairList {
  public:
   CStrPairList();

@@ -1,30 +1,6 @@
 /// @file
 /// strlist.h - the string lists: CStrList, the list of owned strings, and
 /// CSortedIntegerStrList, the string list kept in the numeric order of its strings.
-///
-/// CStrList is a CDLList whose items are zero-terminated byte strings that the list owns: every
-/// insertion path reaches the virtual Insert, which copies the caller's text into a block of
-/// strlen + 1 bytes on the library heap (CopyItem); every removal releases the block through
-/// DeleteItem. Strings handed out (GetTextAt, Inspect, a node's Item()) stay the list's own and
-/// are valid until their item leaves the list. Items compare ignoring the case of A to Z (folded
-/// to lower case, so '_' sorts before every letter); splitting at delimiters matches bytes
-/// exactly.
-///
-/// Quick lookup. While m_bQuickLookup is set, m_lookupSet holds every item's key (its text,
-/// compared ignoring case) with the number of items of that key; a key leaves the set when the
-/// last item of that key leaves the list, and switching quick lookup on enters the items already
-/// present. IsMember(const char*) therefore answers alike with and without the set: with it in
-/// O(log n), without it by an O(n) walk. Each insertion and removal costs one set operation more.
-///
-/// Failure. Nothing throws and nothing is reported. An insertion whose string block, set entry
-/// or node cannot be had adds nothing and leaks nothing (the list does not grow; callers can
-/// tell by GetLength). Operations made of many insertions (copying, assignment, AddTextList,
-/// TrimRight) stop at the first that fails; what they leave is said at each. A null item is
-/// refused by every insertion path (nothing added, nothing reported), and compares below every
-/// string, so searches for it find nothing.
-///
-/// Copy constructor and copy assignment are offered (deep copies). One thread at a time:
-/// reading operations write the last-access cache.
 #ifndef ZOLISTA_STRLIST_H
 #define ZOLISTA_STRLIST_H
 
@@ -59,7 +35,44 @@ using LookupSet = std::map<HeapString, unsigned long, CaseLess,
 
 }  // namespace zolista
 
-/// The list of owned strings; see the top of this file.
+/// The list of owned strings: the most used container of the library.
+///
+/// @par What it holds
+/// A CDLList whose items are zero-terminated byte strings that the list owns, each with a data
+/// word; optionally a quick-lookup set of their keys. Items compare ignoring the case of A to
+/// Z (folded to lower case, so '_' sorts before every letter); splitting at delimiters matches
+/// bytes exactly.
+///
+/// @par Ownership
+/// Every insertion path reaches the virtual Insert, which copies the caller's text into a
+/// block of strlen + 1 bytes on the library heap (CopyItem); every removal releases the block
+/// through DeleteItem. Strings handed out (GetTextAt, Inspect, a node's Item()) stay the list's
+/// own: read-only, and valid until their item leaves the list.
+///
+/// @par Quick lookup
+/// While m_bQuickLookup is set, m_lookupSet holds every item's key (its text, compared ignoring
+/// case) with the number of items of that key; a key leaves the set when the last item of that
+/// key leaves the list, and switching quick lookup on enters the items already present.
+/// IsMember(const char*) therefore answers alike with and without the set.
+///
+/// @par Costs
+/// As CDLList; IsMember(const char*) is O(log n) with quick lookup, an O(n) walk without it,
+/// and each insertion and removal costs one set operation more while it is on. The text-list
+/// splits and joins are linear in the text.
+///
+/// @par Failure
+/// Nothing throws and nothing is reported. An insertion whose string block, set entry or node
+/// cannot be had adds nothing and leaks nothing (the list does not grow; callers can tell by
+/// GetLength). Operations made of many insertions (copying, assignment, AddTextList, TrimRight)
+/// stop at the first that fails; what they leave is said at each. A null item is refused by
+/// every insertion path (nothing added, nothing reported), and compares below every string, so
+/// searches for it find nothing.
+///
+/// @par Threads
+/// One thread at a time: reading operations write the last-access cache.
+///
+/// @par Notes
+/// Copy constructor and copy assignment are offered (deep copies).
 class ZOLISTA_EXPORT CStrList : public CDLList {
  public:
   /// Empty list, quick lookup off.
@@ -193,11 +206,15 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   int addTextList(const char* text, const char* delimiter, unsigned long length);
 };
 
-/// CSortedIntegerStrList - a CStrList kept in ascending order of the number each string spells:
-/// what a 32-bit atol reads (leading white space, a sign, digits; no number reads
-/// as 0), taken as an unsigned 32-bit value, so negative numbers follow every non-negative one.
-/// Strings of one number stand together in the order they were added.
+/// A CStrList kept in ascending order of the number each string spells.
 ///
+/// @par What it holds
+/// Owned strings in the order of what a 32-bit atol reads from each (leading white space, a
+/// sign, digits; no number reads as 0), taken as an unsigned 32-bit value, so negative numbers
+/// follow every non-negative one. Strings of one number stand together in the order they were
+/// added. Ownership, failure and threads as for CStrList.
+///
+/// @par Costs
 /// The number index maps each number present to the first node of that number in the chain and
 /// the count of strings of that number. Every insertion path (Append, Prepend, InsertAt, SetAt,
 /// AddSorted, AppendList, AppendSortList, AddTextList) ends in AddSortedAsNumber, which finds
@@ -205,6 +222,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
 /// next greater number, or at the end. The position a caller names is ignored. Removal and
 /// IsMember(const char*) are O(log d). The index owns nothing; it names only nodes of this list.
 ///
+/// @par Notes
 /// Reverse and SwapNodes keep their CDLList effect: they relink the chain out of numeric order.
 /// The list stays memory-safe and exact afterwards: the index still names, for each number, a
 /// node of that number in this list (never the sentinel, never a removed node) and its count;

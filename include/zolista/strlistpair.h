@@ -1,85 +1,5 @@
 /// @file
 /// strlistpair.h - CzoStrListPair, the slot/value container.
-///
-/// What it holds: an ordered sequence of slot/value pairs kept in two parallel string lists
-/// (m_slots[i] belongs with m_values[i]), a slot index from the exact slot text to its
-/// position, and the two delimiters of its text form, the text blob (rows separated by the
-/// row delimiter, slot and value separated by the column delimiter).
-///
-/// Ownership: the container owns both lists and through them every slot and value string,
-/// both delimiters and the slot index. A string handed out by a lookup belongs to the
-/// container and stays valid until its pair is removed or its value replaced.
-///
-/// The slot index matches bytes exactly (Size and size are two slots); the lists' own
-/// comparisons ignore case and are used only by operator==, FindSlots, SortByValue and the
-/// membership test of AddTextBlobWithWorkaround. A slot text may stand at several positions
-/// (Append, AddTextBlob, lists handed in); its index entry then names the position written
-/// last, or the highest position after a rebuild.
-///
-/// Data words: the word given to SetValue/Append goes on the value's node and the slot's node
-/// gets 0; slot nodes carry other words only when whole lists are handed in. GetValue reports
-/// the value's word, GetSlotAt/GetDataAt the slot's.
-///
-/// Costs (n pairs): a lookup by name (GetValue in all three forms, IsMember, SetValue's test)
-/// is one index search, O(log n), whatever the order of the lookups: each index entry holds the
-/// slot node and the value node of its pair (and the pair's position), so no list is walked.
-/// Append and SetValue of a new slot: O(log n) amortized (plus a walk of up to d nodes from the end
-/// of the longer list when lists d items apart in length were handed in). SetValue of a present
-/// slot: O(log n). DeleteSlot: O(log n); DeleteSlots of k names: O(k log n) plus the split of
-/// the text. The blob writer and the slot joins are linear in the size of the text, every
-/// append timed through the host. AddTextBlob is linear in the text plus O(log n) per pair.
-/// The four sorts are O(n log n): they order positions, then swap the list nodes into place
-/// (no string is copied) and point the index entries at the new positions. A copy is linear
-/// in the pairs plus O(n log n) to point the copied entries at the copy's own nodes. The row
-/// reader answers its "slot present ignoring case" test from a set it builds once per call,
-/// O(log n) per row (a walk of the slot list when the heap cannot hold the set).
-///
-/// Measured beside the standard library in one run (bench_strlistpair, linux-x64 RelWithDebInfo,
-/// medians of 5), at 10^3, 10^4, 10^5 and 10^6 pairs: GetValue of the slots in random order 62,
-/// 121, 217 and 823 ns a lookup, std::map::find 46, 127, 235 and 898 ns; SetValue of present slots
-/// 122, 170, 343 and 1190 ns, an assignment through std::map::find 55, 125, 216 and 1079 ns;
-/// GetValueAt in position order 16 to 19 ns. DeleteSlots of every other slot of 2*10^3, 2*10^4 and
-/// 2*10^5 pairs 0.131, 2.42 and 94.2 ms, the same erasures from a std::map and a std::list 0.109,
-/// 1.97 and 66.1 ms (each deletion releases four blocks, two nodes and two strings, where the
-/// baseline releases two; the deletion starts loading the pair's nodes and value text as soon as
-/// the index has found them; both sides from a later run). GetTextBlob 0.045, 0.460, 4.64 and 50.2
-/// ms, a std::string join of the same rows 0.010, 0.091, 0.950 and 9.69 ms (with the host
-/// stand-in's timer, four timed appends a pair, after a pass that makes sure the blob fits a
-/// CzoString). The index makes its nodes anew side by side whenever it reaches a power of two from
-/// 1024 entries on (linear then, O(1) amortized per entry), so a lookup touches the index's own
-/// memory rather than nodes spread between the lists' nodes and strings.
-///
-/// The last-access cache of the value list after a lookup by name that finds a value (GetValue
-/// in any form): the value's node and its position, as a positional access of it would leave
-/// it, whenever the container knows its positions without a walk. It knows them always except
-/// from a DeleteSlot of any pair but the last one until the next sort, copy made of it or into
-/// it, UnLoadAllSlots with `replace` or RemoveAll (or until its index is empty); meanwhile a
-/// lookup leaves the cache as it was. A lookup that finds no value and IsMember leave both
-/// caches as they were, and no lookup touches the slot list's cache; SetValue and DeleteSlot
-/// empty them, as every change of a list does.
-///
-/// Heap exhaustion: no exception leaves the container. Every operation either completes or
-/// answers 0 (null) with the container consistent: both lists of equal length (unless unequal
-/// lists were handed in), every index entry naming a position whose slot has exactly its text,
-/// one entry per distinct slot text. A pair is never left half-added. Where a bulk operation
-/// cannot be undone, its entry below says what state it leaves.
-///
-/// Choices where the behaviour is ours to settle:
-///  - Readers (AddTextBlob, AddTextBlobWithWorkaround) with an unset delimiter answer 0 and
-///    change nothing; GetTextBlobLen with an unset delimiter answers the all-ones value.
-///  - An empty delimiter splits nothing in AddTextBlobWithWorkaround: with an empty row
-///    delimiter the whole text is one row, with an empty column delimiter the whole row is the
-///    slot. In AddTextBlob an empty delimiter is found at the start of every search, as the
-///    cutting steps say; the reading then stops early (and never loops).
-///  - A sort of a container whose lists differ in length is refused with 0 before anything
-///    changes.
-///  - Buffer sizes below 1 write nothing and answer 0.
-///  - Setting a delimiter from its own or the other delimiter's current text works, a swap
-///    through SetDelimiters included (the texts are copied first).
-///
-/// Not copyable by the language's member-wise copy: the copy constructor and operator= below
-/// are the library's own deep copies. One thread at a time; even reads write the lists'
-/// last-access caches.
 #ifndef ZOLISTA_STRLISTPAIR_H
 #define ZOLISTA_STRLISTPAIR_H
 
@@ -96,7 +16,71 @@ namespace zolista::ranges_detail {
 struct Access;  // zolista/ranges.h: reads what a range walks
 }  // namespace zolista::ranges_detail
 
-/// The slot/value container; see the top of this file.
+/// The slot/value container: named values in the order they came, found by the exact text of
+/// their name, with a text form (the text blob).
+///
+/// @par What it holds
+/// An ordered sequence of slot/value pairs kept in two parallel string lists (the slot at
+/// position i belongs with the value at position i), an index from the exact slot text to its
+/// pair, and the two delimiters of the text blob: rows separated by the row delimiter, slot
+/// and value by the column delimiter (both unset until set). A slot text may stand at several
+/// positions (Append, AddTextBlob, lists handed in); a lookup then finds the pair written last,
+/// or the one at the highest position after a sort or copy.
+///
+/// @par Letter case
+/// Lookups by name (GetValue, IsMember, SetValue, DeleteSlot) match bytes exactly: Size and
+/// size are two slots. The lists' own comparisons ignore case and are used only by
+/// operator==, FindSlots, SortByValue and the membership test of AddTextBlobWithWorkaround.
+///
+/// @par Data words
+/// The word given to SetValue or Append goes on the value; the slot gets 0 (slots carry other
+/// words only when whole lists are handed in). GetValue reports the value's word,
+/// GetSlotAt/GetDataAt the slot's. The blob has no data words: both readers store 0.
+///
+/// @par Ownership
+/// The container owns both lists and through them every slot and value string, both
+/// delimiters and the index. A text handed out by a lookup is the container's own, read-only,
+/// and valid until its pair is removed or its value replaced.
+///
+/// @par Costs
+/// n pairs. A lookup by name (GetValue in all three forms, IsMember, SetValue's test) is one
+/// index search, O(log n), whatever the order of the lookups: no list is walked. SetValue of a
+/// new slot, Append and DeleteSlot: O(log n) amortized (plus a walk of up to d nodes when
+/// lists d items apart in length were handed in); DeleteSlots of k names O(k log n). The blob
+/// writer and the slot joins are linear in the text, every append timed through the host;
+/// AddTextBlob is linear in the text plus O(log n) a pair. The four sorts are O(n log n) and
+/// copy no string. A copy is linear plus O(n log n) for its index. The row reader's "present
+/// ignoring case" test is O(log n) a row. The guide's Costs page gives measured figures.
+///
+/// @par Positional reads after a lookup
+/// A lookup by name that finds a value leaves the value list positioned at it, so reading the
+/// neighbouring values by position afterwards is one step each; after a DeleteSlot of any pair
+/// but the last this holds again only from the next sort or copy (GetValue says exactly).
+///
+/// @par Failure
+/// No exception leaves the container and nothing is reported. Every operation either
+/// completes or answers 0 (null) with the container consistent: both lists of equal length
+/// (unless unequal lists were handed in), every index entry naming a position whose slot has
+/// exactly its text, one entry per distinct slot text; a pair is never left half-added. Where
+/// a bulk operation cannot be undone, its entry says what state it leaves.
+///
+/// @par Threads
+/// One thread at a time: even reads write the lists' last-access positions.
+///
+/// @par Notes
+///  - Readers with an unset delimiter answer 0 and change nothing; GetTextBlobLen with an
+///    unset delimiter answers the all-ones value.
+///  - An empty delimiter splits nothing in AddTextBlobWithWorkaround (an empty row delimiter
+///    makes the whole text one row, an empty column delimiter the whole row the slot). In
+///    AddTextBlob an empty delimiter is found at the start of every search, so the reading
+///    stops early (and never loops).
+///  - A sort of a container whose lists differ in length is refused with 0 before anything
+///    changes.
+///  - Buffer sizes below 1 write nothing and answer 0.
+///  - Setting a delimiter from its own or the other delimiter's current text works, a swap
+///    through SetDelimiters included (the texts are copied first).
+///  - Not copyable by the language's member-wise copy: the copy constructor and operator= are
+///    the library's own deep copies.
 class ZOLISTA_EXPORT CzoStrListPair {
  public:
   /// What the index holds for one slot text: the pair it names.
@@ -132,7 +116,7 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// data words, delimiters and indexes are not compared.
   int operator==(CzoStrListPair& other);
 
-  /// The delimiters' text, null while unset.
+  /// The row delimiter's text, null while unset.
   const char* RowDelimiter();
   /// The column delimiter's text, null while unset.
   const char* ColumnDelimiter();
@@ -158,7 +142,16 @@ class ZOLISTA_EXPORT CzoStrListPair {
 
   /// The value of the exact slot text, or null (null/empty slot, absent). When found, stores
   /// the value's data word in *data (0 when the value list has no item there). One index
-  /// search; the value list's cache as the cost paragraph above says.
+  /// search.
+  ///
+  /// The value list's last-access cache afterwards (all three forms): when a value was found,
+  /// its node and position, as a positional read of it would leave them, whenever the
+  /// container knows its positions without a walk. It knows them always except from a
+  /// DeleteSlot of any pair but the last one until the next sort, copy made of it or into it,
+  /// UnLoadAllSlots with `replace` or RemoveAll (or until its index is empty); meanwhile a
+  /// lookup leaves the cache as it was. A lookup that finds no value, and IsMember, leave both
+  /// caches as they were, and no lookup touches the slot list's cache; SetValue and
+  /// DeleteSlot empty them, as every change of a list does.
   const char* GetValue(const char* slot, unsigned long* data);
   /// As above into `value`; 1 when found (an empty value too), else 0 with nothing written.
   /// 0 also when `value` cannot be assigned (heap exhausted); `value` is then unset.

@@ -1,38 +1,5 @@
 /// @file
 /// zostring.h - CzoString, the library's own string class.
-///
-/// A CzoString holds one pointer, m_pText, to the text of a heap block that it owns alone:
-/// copying or assigning always makes a new block, and texts handed in are copied, never kept.
-/// The block (CzoString::Block) is a 32-bit size word, the block's total size in bytes, then
-/// the characters, their NUL and spare bytes; m_pText points 4 bytes into it. The capacity is
-/// the size word - 4, terminator included. The length is never stored: operations that need
-/// it count it (strlen), so they cost O(length).
-///
-/// Two empty forms: unset (m_pText null: made from a null text, or after Empty) and empty (a
-/// block holding ""). IsEmpty, GetLength, Compare, the finds and the extractions treat both
-/// alike; operator== and Text do not.
-///
-/// Growth: a string set from a text of length n gets size word 2n + 5. An append to a string
-/// of length 0 makes a new block of capacity 2n + 2 (also when an empty block is held); an
-/// append that fits the capacity is done in place; otherwise the capacity is doubled until it
-/// fits, so building a text by appends reallocates a logarithmic number of times. A size
-/// word these rules would take past 2^32 - 1 is held at 2^32 - 1, which still fits the
-/// longest text. Every
-/// append made through appendString (+=, SetAt at or past the end, operator+) is bracketed by
-/// one TimerOn("String", "appendString") / TimerOff pair of the host utility library, also
-/// when the append fails; operator+= with a null const char* makes no pair.
-///
-/// Failure: nothing is reported and nothing throws. When a block cannot be had, setString
-/// leaves the string unset and answers 0, an append leaves the string as it was, and Mid,
-/// Left, Right and operator+ answer an unset string. The longest text a string holds is
-/// 2^31 - 1 bytes, so that GetLength and every position fit an int: a longer text fails as a
-/// block the heap refuses, so an assignment of one leaves the string unset (the sign a caller
-/// of operator= can test) and an append that would make one leaves the string as it was. No
-/// operation reads or writes outside its block or a caller's buffer; assigning or appending a
-/// pointer into the string's own text is safe.
-///
-/// Copy constructor and copy assignment: offered (deep copies). No virtual functions; objects
-/// made with new come from the library heap (CDLLMemory). One thread at a time.
 #ifndef ZOLISTA_ZOSTRING_H
 #define ZOLISTA_ZOSTRING_H
 
@@ -46,7 +13,47 @@ namespace zl {
 class StringAppender;
 }
 
-/// The library's own string class; see the top of this file.
+/// The library's own string class: one owned heap block whose size word sits before the
+/// text, with an unset state apart from the empty text.
+///
+/// @par What it holds
+/// One pointer, m_pText, to the text of a heap block that it owns alone. The block
+/// (CzoString::Block) is a 32-bit size word, the block's total size in bytes, then the
+/// characters, their NUL and spare bytes; m_pText points 4 bytes into it. The capacity is the
+/// size word - 4, terminator included. Two empty forms: unset (m_pText null: made from a null
+/// text, or after Empty) and empty (a block holding ""). IsEmpty, GetLength, Compare, the
+/// finds and the extractions treat both alike; operator== and Text do not.
+///
+/// @par Ownership
+/// Copying or assigning always makes a new block, and texts handed in are copied, never kept.
+/// Objects made with new come from the library heap (CDLLMemory).
+///
+/// @par Costs
+/// The length is never stored: operations that need it count it (strlen), so they cost
+/// O(length). A string set from a text of length n gets size word 2n + 5. An append to a
+/// string of length 0 makes a new block of capacity 2n + 2 (also when an empty block is held);
+/// an append that fits the capacity is done in place; otherwise the capacity is doubled until
+/// it fits, so building a text by appends reallocates a logarithmic number of times. A size
+/// word these rules would take past 2^32 - 1 is held at 2^32 - 1, which still fits the longest
+/// text. Every append made through appendString (+=, SetAt at or past the end, operator+) is
+/// bracketed by one TimerOn("String", "appendString") / TimerOff pair of the host utility
+/// library, also when the append fails; operator+= with a null const char* makes no pair.
+///
+/// @par Failure
+/// Nothing is reported and nothing throws. When a block cannot be had, setString leaves the
+/// string unset and answers 0, an append leaves the string as it was, and Mid, Left, Right and
+/// operator+ answer an unset string. The longest text a string holds is 2^31 - 1 bytes, so
+/// that GetLength and every position fit an int: a longer text fails as a block the heap
+/// refuses, so an assignment of one leaves the string unset (the sign a caller of operator=
+/// can test) and an append that would make one leaves the string as it was. No operation reads
+/// or writes outside its block or a caller's buffer; assigning or appending a pointer into the
+/// string's own text is safe.
+///
+/// @par Threads
+/// One thread at a time per string.
+///
+/// @par Notes
+/// Copy constructor and copy assignment are offered (deep copies). No virtual functions.
 class ZOLISTA_EXPORT CzoString : public CDLLMemory {
  public:
   /// The heap block behind m_pText, taken with malloc and released with free on its start.
@@ -113,9 +120,9 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
   /// the sign of strcmp, or with ignoreCase non-zero of the comparison after folding A to Z
   /// to lower case (so '_' sorts before the letters).
   int Compare(const char* text, int ignoreCase) const;
-  /// Index of the first / last occurrence; -1 if absent, if this is empty, or if the text is
-  /// null or empty. The NUL character is found where strchr finds it: at the terminator, so
-  /// a non-empty string answers its length.
+  /// Index of the first occurrence of c; -1 if absent or if this is empty. The NUL
+  /// character is found where strchr finds it: at the terminator, so a non-empty string
+  /// answers its length.
   int Find(char c) const;
   /// Index of the first occurrence of `text`; -1 if absent, if this is empty, or if `text`
   /// is null or empty.
@@ -164,7 +171,7 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
   CzoString Mid(int start, int count) const;
   /// Mid(start, GetLength() - start).
   CzoString Mid(int start) const;
-  /// The first / last count bytes (count clipped to 0..length).
+  /// The first count bytes (count clipped to 0..length), as a new string.
   CzoString Left(int count) const;
   /// The last count bytes (count clipped to 0..length), as a new string.
   CzoString Right(int count) const;

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Draws the benchmarks' costs as pictures: for each benchmark program's JSON results, one SVG
+# of time against n, on log-log axes, one line per benchmark (the library's and its
+# baselines' side by side).
+#
+#   scripts/bench-plots.sh [--run [--quick]] BUILD_DIR [OUT_DIR]
+#
+#   --run     first runs every bench_* program of BUILD_DIR/bin, writing
+#             BUILD_DIR/bench-results/<program>.json (--quick: a short minimum time each,
+#             enough for a picture, not for figures to quote)
+#   OUT_DIR   where the pictures go (default BUILD_DIR/bench-plots): bench_<family>.svg,
+#             plots.txt (their names, one a line) and measured.txt (the machine and date the
+#             results name)
+#
+# The time is ns per item (10^9 / items_per_second) where a benchmark counts items, else ns
+# per iteration; n is the benchmark's last argument. Without results or without gnuplot it says what is missing
+# and makes no picture (exit status 0), so a docs build carries on without them.
+set -euo pipefail
+
+run=0 quick=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --run) run=1; shift ;;
+    --quick) quick=1; shift ;;
+    -*) echo "usage: $0 [--run [--quick]] BUILD_DIR [OUT_DIR]" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 1 ] || { echo "usage: $0 [--run [--quick]] BUILD_DIR [OUT_DIR]" >&2; exit 2; }
+build=$1
+out=${2:-$build/bench-plots}
+results=$build/bench-results
+
+if [ $run -eq 1 ]; then
+  mkdir -p "$results"
+  shopt -s nullglob
+  programs=("$build"/bin/bench_*)
+  [ ${#programs[@]} -gt 0 ] || { echo "bench-plots: no bench_* programs in $build/bin" >&2; exit 1; }
+  for program in "${programs[@]}"; do
+    name=$(basename "$program")
+    options=(--benchmark_format=json "--benchmark_out=$results/$name.json" --benchmark_out_format=json)
+    [ $quick -eq 0 ] || options+=(--benchmark_min_time=0.01)
+    echo "bench-plots: running $name"
+    "$program" "${options[@]}" > /dev/null
+  done
+fi
+
+mkdir -p "$out"
+rm -f "$out"/bench_*.svg "$out/plots.txt" "$out/measured.txt"
+shopt -s nullglob
+files=("$results"/bench_*.json)
+if [ ${#files[@]} -eq 0 ]; then
+  echo "bench-plots: no benchmark results in $results (run with --run); no plots made"
+  exit 0
+fi
+if ! command -v gnuplot > /dev/null; then
+  echo "bench-plots: gnuplot not found (Debian package gnuplot-nox); no plots made"
+  exit 0
+fi
+if ! command -v python3 > /dev/null; then
+  echo "bench-plots: python3 not found (Debian package python3); no plots made"
+  exit 0
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for file in "${files[@]}"; do
+  family=$(basename "$file" .json)
+  python3 "$(dirname "$0")/bench-series.py" "$file" "$work/$family" > "$work/$family.plot" || {
+    echo "bench-plots: cannot read $file; skipped" >&2
+    continue
+  }
+  [ -s "$work/$family.plot" ] || continue
+  {
+    echo "set terminal svg size 760,440 dynamic font 'sans,11'"
+    echo "set output '$out/$family.svg'"
+    echo "set logscale xy; set grid; set key outside right top; set format x '%g'; set format y '%g'"
+    echo "set xlabel 'n'; set ylabel 'ns per item or per operation'"
+    echo "set title '${family#bench_}'"
+    cat "$work/$family.plot"
+  } | gnuplot
+  echo "$family.svg" >> "$out/plots.txt"
+  echo "bench-plots: $out/$family.svg"
+done
+python3 "$(dirname "$0")/bench-series.py" --context "${files[0]}" > "$out/measured.txt"

@@ -1,5 +1,6 @@
 // String lists behind handles: one list, parallel slot/value lists, three columns, the text
 // list conversions, the dump file, the slot sorts, null handles and heap exhaustion.
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -369,13 +370,14 @@ struct Model {
     double n = 0.0;
     return convert_to_double(text.c_str(), &n) == 0 ? n : 0.0;
   }
-  // Negative, 0, positive; in numeric mode -2 marks "unordered" (neither less nor equal).
+  // Numbers in order, NaN after every number and equal to every NaN.
   bool less(const std::string& a, const std::string& b) const {
-    if (numeric) return number(a) < number(b);
-    return Fold(a) < Fold(b);
+    if (!numeric) return Fold(a) < Fold(b);
+    const double x = number(a), y = number(b);
+    return std::isnan(x) || std::isnan(y) ? !std::isnan(x) && std::isnan(y) : x < y;
   }
   bool equal(const std::string& a, const std::string& b) const {
-    return numeric ? number(a) == number(b) : Fold(a) == Fold(b);
+    return numeric ? !less(a, b) && !less(b, a) : Fold(a) == Fold(b);
   }
   bool before(const std::string& a, const std::string& b) const {
     return ascending ? less(a, b) : less(b, a);

@@ -51,7 +51,8 @@
 ///   to CompareInfoAsNumber). The zipping constructor makes pairs with a null value when the
 ///   values run out; FindValue and GetInfo of a null probe find such a pair.
 /// - CompareInfoAsNumber answers -1 when the first info is the smaller number (atof), 1
-///   otherwise, equal numbers included, as the string list's numeric comparison does.
+///   otherwise, equal numbers included, as the string list's numeric comparison does; a NaN
+///   counts as greater than every number, infinities included, and as equal to a NaN.
 /// - Copying is deep: the copy constructor and Copy append copies of every pair in order
 ///   with its data word; assignment replaces the pairs by copies of the other list's in
 ///   order (assigning a list to itself leaves it unchanged).

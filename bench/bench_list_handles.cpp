@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostutil.h"
+#include "pivot_adversary.h"
 #include "zolista/zolista.h"
 
 namespace {
@@ -127,24 +128,11 @@ BENCHMARK(BM_StdSortPairsNumeric)
     ->Range(1000, 1000000)
     ->Complexity(benchmark::oNLogN);
 
-// Ranks 0 .. n-1 placed so that every partition of an ascending sort finds the largest key
-// of its range in the middle: each one then only splits off that key. The sort's depth
-// bound hands such a range to heapsort; without it the sort takes n^2 / 2 comparisons.
-std::vector<std::size_t> RanksAgainstTheMiddlePivot(std::size_t n) {
-  std::vector<std::size_t> holds(n), rank(n);
-  for (std::size_t k = 0; k < n; ++k) holds[k] = k;
-  for (std::size_t hi = n; hi-- > 0;) {
-    rank[holds[hi / 2]] = hi;
-    std::swap(holds[hi / 2], holds[hi]);
-  }
-  return rank;
-}
-
 // The numeric slot sort of n distinct numbers, in the adversarial order (range(1) == 1) or
 // in the same numbers shuffled (range(1) == 0).
 void BM_SortSlotsAdversarial(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
-  std::vector<std::size_t> rank = RanksAgainstTheMiddlePivot(n);
+  std::vector<std::size_t> rank = ztest::RanksAgainstTheMiddlePivot(n);
   if (state.range(1) == 0) std::shuffle(rank.begin(), rank.end(), std::mt19937(7));
   Pairs pairs;
   for (std::size_t k = 0; k < n; ++k)

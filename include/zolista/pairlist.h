@@ -213,7 +213,7 @@ class ZOLISTA_EXPORT CStrPairList : public CPairList {
   void Insert(CListNode* before, void* info, void* value, unsigned long data) override;
   /// Case-insensitive order (A to Z folded to lower case); null before any string.
   int CompareInfo(void* a, void* b) override;
-  /// -1 when atof(a) < atof(b), else 1; never 0.
+  /// -1 when atof(a) < atof(b), else 1; never 0. A NaN counts as greater than every number.
   int CompareInfoAsNumber(void* a, void* b) override;
   /// Case-insensitive order of two values, as CompareInfo orders infos.
   int CompareValue(void* a, void* b) override;

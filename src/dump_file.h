@@ -32,10 +32,7 @@ class DumpFile {
   bool IsOpen() const noexcept { return file_ != nullptr; }
 
   // fprintf into the file. After a failed write nothing more is written, and Commit fails.
-#if defined(__GNUC__)
-  __attribute__((format(printf, 2, 3)))
-#endif
-  void Print(const char* format, ...) noexcept;
+  [[gnu::format(printf, 2, 3)]] void Print(const char* format, ...) noexcept;
 
   // Flushes and closes the file and puts it in place of the target; true when the whole
   // file is there. False when anything failed: the target is then as it was (a target

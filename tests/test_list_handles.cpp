@@ -459,18 +459,17 @@ TEST(ListHandles, SlotSortsRefuseShortListsAndLeaveAListSortedAgainstItselfAlone
   }
 }
 
-TEST(ListHandles, SlotSortsGiveExactlyTheDescribedExchanges) {
-  // Many equal keys, so the order among equals shows every exchange the sort made; values
-  // shorter, as long as and longer than the slots; data words travel with their elements.
-  ztest::HeapScope heap;
-  const char* pool[] = {"a", "A",   "b",   "B",  "_", "10",  "9",
-                        "x", "1e1", " 3 ", "-2", "",  "nan", "c"};
+// Sorts 120 random lists of slots drawn from `pool`, in both modes and both directions, and
+// expects exactly the lists the model gives. Many equal keys, so the order among equals shows
+// every exchange the sort made; values shorter, as long as and longer than the slots; data
+// words travel with their elements.
+void ExpectTheDescribedExchanges(const std::vector<const char*>& pool) {
   std::mt19937 random(20261222);
   for (int round = 0; round < 120; ++round) {
     std::size_t n = 2 + random() % 40;
     std::size_t m = (round % 3 == 0) ? n / 2 : (round % 3 == 1 ? n : n + 3);
     Texts slot_texts, value_texts;
-    for (std::size_t k = 0; k < n; ++k) slot_texts.push_back(pool[random() % 14]);
+    for (std::size_t k = 0; k < n; ++k) slot_texts.push_back(pool[random() % pool.size()]);
     for (std::size_t k = 0; k < m; ++k) value_texts.push_back("v" + std::to_string(k));
     bool numeric = round % 2 == 0;
     int ascending = (round / 2) % 2;
@@ -481,6 +480,18 @@ TEST(ListHandles, SlotSortsGiveExactlyTheDescribedExchanges) {
     EXPECT_EQ(Column(slots.get()), model.slots) << "round " << round;
     EXPECT_EQ(Column(values.get()), model.values) << "round " << round;
   }
+}
+
+TEST(ListHandles, SlotSortsGiveExactlyTheDescribedExchanges) {
+  ztest::HeapScope heap;
+  ExpectTheDescribedExchanges(
+      {"a", "A", "b", "B", "_", "10", "9", "x", "1e1", " 3 ", "-2", "", "nan", "c"});
+  // Texts alike in their first eight bytes but for letter case, differing after them, ending
+  // at the eighth byte or just after it, and bytes above 0x7F.
+  ExpectTheDescribedExchanges({"abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefghI", "abcdefgh_",
+                               "abcdefg", "ABCDEFGHZ", "abcdefgh\xe9", "abcdefg\xe9",
+                               "abcdefghijklmnop", "abcdefghijklmnoP", "abcdefghijklmno",
+                               "Abcdefgh1", "abcdefgh"});
 }
 
 TEST(ListHandles, SlotSortsOfLongSortedAndReversedListsFinish) {

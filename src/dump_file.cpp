@@ -67,13 +67,29 @@ char* resolve(const char* path) {
 }
 #endif
 
-// Makes and opens a new file whose name is `target` with a unique suffix; answers its name
-// (on the library heap) and the stream in *file, or null when no such file can be made.
+// The length of the folder part of `path`, up to and including its last separator (0 for a
+// bare file name).
+std::size_t folder_length(const char* path) {
+  std::size_t length = 0;
+  for (std::size_t k = 0; path[k] != '\0'; ++k) {
+#ifdef _WIN32
+    if (path[k] == '\\' || path[k] == ':') length = k + 1;
+#endif
+    if (path[k] == '/') length = k + 1;
+  }
+  return length;
+}
+
+// Makes and opens a new file of a unique name in the folder of `target`; answers its name
+// (on the library heap) and the stream in *file, or null when no such file can be made. The
+// name does not grow with the target's, so a target of the longest name still gets one.
 char* open_beside(const char* target, const FileStatus* existing, std::FILE** file) {
-  const std::size_t length = std::strlen(target);
-  const char kSuffix[] = ".~0123456789abcdef.tmp";
-  char* name = static_cast<char*>(zl::heap_alloc(length + sizeof kSuffix));
+  const std::size_t folder = folder_length(target);
+  const char kName[] = ".zolista-0123456789abcdef.tmp";
+  const std::size_t size = folder + sizeof kName;
+  char* name = static_cast<char*>(zl::heap_alloc(size));
   if (name == nullptr) return nullptr;
+  std::memcpy(name, target, folder);
   // Distinct for every process, every call (the address of a local) and every attempt;
   // the exclusive creation settles any collision that remains.
   std::uint64_t seed = (static_cast<std::uint64_t>(process_id()) << 32) ^
@@ -81,7 +97,7 @@ char* open_beside(const char* target, const FileStatus* existing, std::FILE** fi
                        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&name));
   for (int attempt = 0; attempt < 32; ++attempt) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    std::snprintf(name, length + sizeof kSuffix, "%s.~%016llx.tmp", target,
+    std::snprintf(name + folder, sizeof kName, ".zolista-%016llx.tmp",
                   static_cast<unsigned long long>(seed));
     const int fd = open_new(name, existing);
     if (fd < 0) {

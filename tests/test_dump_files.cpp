@@ -136,6 +136,21 @@ TEST(DumpFiles, AReplacedDumpKeepsItsPermissionsAndALinkStaysALink) {
   }
 }
 
+TEST(DumpFiles, ATargetOfTheLongestFileNameIsReplacedToo) {
+  ztest::HeapScope heap;
+  Dumps dumps;
+  for (const Dumps::Writer& writer : dumps.Writers()) {
+    SCOPED_TRACE(writer.name);
+    Folder folder;
+    const std::string name(255, 'd');
+    WriteFile(folder.File(name), kOld);
+    ASSERT_EQ(ztest::ReadFileBytes(folder.File(name)), kOld);
+    EXPECT_EQ(writer.write(folder.File(name).c_str()), 1);
+    EXPECT_EQ(ztest::ReadFileBytes(folder.File(name)).rfind(writer.starts, 0), 0u);
+    EXPECT_EQ(folder.Entries(), Names{name});
+  }
+}
+
 // A target that is not a regular file is written in place: every write, the flush and the
 // close are checked there too, and the device stays a device.
 TEST(DumpFiles, ADeviceIsWrittenInPlaceAndAFullOneAnswersFailure) {

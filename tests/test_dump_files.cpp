@@ -189,47 +189,44 @@ class FileSizeLimit {
   void (*previous_)(int);
 };
 
-TEST(DumpFiles, AFailedDumpLeavesTheOldFileByteForByte) {
-  ztest::HeapScope heap;
+// Writes each dump over an old one after `before` prepared the folder, while `limit` bytes
+// bound the size of a file (0: no bound), and expects failure with the old file as it was.
+void ExpectTheOldDumpKept(const std::function<void(Folder&)>& before, rlim_t limit = 0) {
   Dumps dumps;
-  struct Failure {
-    const char* name;
-    bool refused_as_root;  // false: root is let through, the case says nothing then
-    std::function<void(Folder&)> before;
-    std::function<int(const Dumps::Writer&, const std::string&)> write;
-  };
-  const Failure failures[] = {
-      {"file size limit below the dump's size", true, [](Folder&) {},
-       [](const Dumps::Writer& writer, const std::string& path) {
-         FileSizeLimit limit(64);
-         return writer.write(path.c_str());
-       }},
-      {"folder that refuses new files", false,
-       [](Folder& folder) {
-         fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-       },
-       [](const Dumps::Writer& writer, const std::string& path) {
-         return writer.write(path.c_str());
-       }},
-      {"old dump that may not be written", false,
-       [](Folder& folder) { fs::permissions(folder.File("dump.txt"), fs::perms::owner_read); },
-       [](const Dumps::Writer& writer, const std::string& path) {
-         return writer.write(path.c_str());
-       }},
-  };
-  for (const Failure& failure : failures) {
-    if (!failure.refused_as_root && geteuid() == 0) continue;  // root writes anyway
-    for (const Dumps::Writer& writer : dumps.Writers()) {
-      SCOPED_TRACE(std::string(failure.name) + ", " + writer.name);
-      Folder folder;
-      const std::string path = folder.File("dump.txt");
-      WriteFile(path, kOld);
-      failure.before(folder);
-      EXPECT_EQ(failure.write(writer, path), 0);
-      EXPECT_EQ(ztest::ReadFileBytes(path), kOld);
-      EXPECT_EQ(folder.Entries(), Names{"dump.txt"});
+  for (const Dumps::Writer& writer : dumps.Writers()) {
+    SCOPED_TRACE(writer.name);
+    Folder folder;
+    const std::string path = folder.File("dump.txt");
+    WriteFile(path, kOld);
+    before(folder);
+    int answer;
+    if (limit > 0) {
+      FileSizeLimit bound(limit);
+      answer = writer.write(path.c_str());
+    } else {
+      answer = writer.write(path.c_str());
     }
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ztest::ReadFileBytes(path), kOld);
+    EXPECT_EQ(folder.Entries(), Names{"dump.txt"});
   }
+}
+
+TEST(DumpFiles, AWriteCutShortByAFileSizeLimitLeavesTheOldFileByteForByte) {
+  ztest::HeapScope heap;
+  ExpectTheOldDumpKept([](Folder&) {}, 64);
+}
+
+TEST(DumpFiles, AFolderOrFileThatRefusesWritingLeavesTheOldFileByteForByte) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes whatever the permissions say";
+  ztest::HeapScope heap;
+  SCOPED_TRACE("a folder that refuses new files");
+  ExpectTheOldDumpKept([](Folder& folder) {
+    fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  });
+  SCOPED_TRACE("an old dump that may not be written");
+  ExpectTheOldDumpKept(
+      [](Folder& folder) { fs::permissions(folder.File("dump.txt"), fs::perms::owner_read); });
 }
 #endif
 

@@ -1,6 +1,7 @@
 // List handles beside the standard library doing the same work: the two slot sorts against
-// std::sort of a vector of slot/value pairs, and the text list conversions against splitting
-// into and joining a std::vector of std::string.
+// std::sort of a vector of slot/value pairs, the slot sort on keys built against its middle
+// pivot beside the same keys shuffled, and the text list conversions against splitting into
+// and joining a std::vector of std::string.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "hostutil.h"
+#include "pivot_adversary.h"
 #include "zolista/zolista.h"
 
 namespace {
@@ -54,9 +56,8 @@ double Number(const std::string& text) {
   return convert_to_double(text.c_str(), &n) == 0 ? n : 0.0;
 }
 
-void SortHandles(benchmark::State& state, bool numeric) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  Pairs pairs = RandomPairs(n, numeric);
+// Times the slot sort of `pairs`, ascending; the lists are made and deleted off the clock.
+void TimeSlotSort(benchmark::State& state, const Pairs& pairs, bool numeric) {
   const std::string slot_text = Joined(pairs, true), value_text = Joined(pairs, false);
   for (auto _ : state) {
     state.PauseTiming();
@@ -70,6 +71,10 @@ void SortHandles(benchmark::State& state, bool numeric) {
     list2_delete(slots);
     state.ResumeTiming();
   }
+}
+
+void SortHandles(benchmark::State& state, bool numeric) {
+  TimeSlotSort(state, RandomPairs(static_cast<std::size_t>(state.range(0)), numeric), numeric);
   state.SetComplexityN(state.range(0));
 }
 
@@ -108,20 +113,33 @@ void BM_StdSortPairsNumeric(benchmark::State& state) {
 
 BENCHMARK(BM_SortSlotsText)
     ->RangeMultiplier(10)
-    ->Range(1000, 100000)
+    ->Range(1000, 1000000)
     ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_StdSortPairsText)
     ->RangeMultiplier(10)
-    ->Range(1000, 100000)
+    ->Range(1000, 1000000)
     ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_SortSlotsNumeric)
     ->RangeMultiplier(10)
-    ->Range(1000, 100000)
+    ->Range(1000, 1000000)
     ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_StdSortPairsNumeric)
     ->RangeMultiplier(10)
-    ->Range(1000, 100000)
+    ->Range(1000, 1000000)
     ->Complexity(benchmark::oNLogN);
+
+// The numeric slot sort of n distinct numbers, in the adversarial order (range(1) == 1) or
+// in the same numbers shuffled (range(1) == 0).
+void BM_SortSlotsAdversarial(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  std::vector<std::size_t> rank = ztest::RanksAgainstTheMiddlePivot(n);
+  if (state.range(1) == 0) std::shuffle(rank.begin(), rank.end(), std::mt19937(7));
+  Pairs pairs;
+  for (std::size_t k = 0; k < n; ++k)
+    pairs.emplace_back(std::to_string(rank[k]), "v" + std::to_string(k));
+  TimeSlotSort(state, pairs, true);
+}
+BENCHMARK(BM_SortSlotsAdversarial)->ArgsProduct({{80000}, {1, 0}});
 
 // Text lists of n elements; the complexity counts the bytes of the text.
 void BM_FromList(benchmark::State& state) {

@@ -28,10 +28,10 @@ const char* last_element(const char* list, char separator) {
 
 // Copies length bytes of text and a terminator into element when they fit into size bytes;
 // otherwise element holds the empty string (size 0: nothing written). Answers whether the
-// text was copied.
+// text was copied. The two may overlap.
 bool copy_bounded(char* element, std::size_t size, const char* text, std::size_t length) {
   if (length < size) {
-    std::memcpy(element, text, length);
+    std::memmove(element, text, length);
     element[length] = '\0';
     return true;
   }
@@ -67,15 +67,20 @@ void pop_last(char* list, char separator, char* element, std::size_t size) {
 
 // What list_append does: the element, after a line feed unless the list is empty. False,
 // nothing written, for a null argument or when the list would pass the longest text.
+// The element may lie in the list's own buffer (the list itself, a part of it, or the room
+// behind it): its bytes are moved before the list's terminator, which may be the element's
+// own, is overwritten.
 bool append(char* list, const char* element) {
   if (list == nullptr || element == nullptr) return false;
-  std::size_t end = std::strlen(list);
+  const std::size_t end = std::strlen(list);
   const std::size_t length = std::strlen(element);
+  const std::size_t separator = end > 0 ? 1 : 0;
   std::size_t total = end;
   // The first sum cannot overflow: total is the length of a text in memory.
-  if (!zl::checked_add(total, end > 0 ? 1 : 0) || !zl::checked_add(total, length)) return false;
-  if (end > 0) list[end++] = kLineFeed;
-  std::memcpy(list + end, element, length + 1);
+  if (!zl::checked_add(total, separator) || !zl::checked_add(total, length)) return false;
+  std::memmove(list + end + separator, element, length);
+  list[total] = '\0';
+  if (separator != 0) list[end] = kLineFeed;
   return true;
 }
 
@@ -126,10 +131,12 @@ void list_pop_last_delimited_s(char* list, char separator, char* element, size_t
 int list_pop_first_delimited_by_str(char* list, const char* separator, char* element) {
   if (list == nullptr || separator == nullptr || separator[0] == '\0' || element == nullptr)
     return 0;
+  // Measured before the list moves: the separator may lie in the list's own buffer.
+  const std::size_t separator_length = std::strlen(separator);
   const char* cut = std::strstr(list, separator);
   std::size_t length = cut ? static_cast<std::size_t>(cut - list) : std::strlen(list);
   copy_bounded(element, kUnbounded, list, length);
-  remove_front(list, cut, std::strlen(separator));
+  remove_front(list, cut, separator_length);
   return 1;
 }
 

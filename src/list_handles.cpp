@@ -5,17 +5,20 @@
 // changes nothing. An insertion that cannot get its memory leaves the list as it was and
 // answers failure; operations of several steps (the slot/value pairs, the list copies) undo
 // their earlier steps, so no list is left half changed.
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "ascii.h"
+#include "check.h"
+#include "dump_file.h"
 #include "heap.h"
 #include "hostutil.h"
 #include "list_ring.h"
 #include "node_array.h"
+#include "number_order.h"
 #include "text_limits.h"
 #include "zolista/strlist.h"
 #include "zolista/zolista.h"
@@ -86,136 +89,178 @@ long slot_index(CStrList* slots, const char* slot) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Slot sorting. The quicksort runs over arrays of the two lists' nodes: positions index the
-// arrays, so no comparison walks a list. Every exchange of two slot positions is mirrored at
-// the same value positions when both exist (as a swap of the value nodes found by position
-// would be). The nodes are then moved into the sorted order with one SwapNodes per position.
+// Slot sorting. The quicksort runs over an array of the slots' keys, each read once from its
+// node (a text's first eight bytes folded and packed into one word, or the number), so a
+// comparison seldom leaves the array and none walks a list. Every exchange of two slot
+// positions is mirrored at the same value positions when both exist (as a swap of the value
+// nodes found by position would be). Both lists are then relinked in the sorted order in one
+// pass each.
+//
 // The recursion goes into the smaller part and loops on the larger, so its depth stays
 // logarithmic; the two parts are disjoint, so the order in which they are sorted does not
-// change the outcome.
+// change the outcome. A range still unsorted after 2 * (bits of n) partitions of its own is
+// heapsorted, every move again an exchange of two positions mirrored in the values: keys
+// built against the middle pivot cannot make the sort quadratic, and every input that stays
+// within that depth is sorted by exactly the quicksort's exchanges.
 
+// A slot's text: its first eight bytes with letters folded, first byte highest (a shorter
+// text padded with zero bytes), so that comparing two prefixes compares like stricmp.
+struct TextKey {
+  std::uint64_t prefix;
+  const char* text;
+  std::size_t index;  // the slot's position before the sort
+
+  static TextKey Of(const char* text, std::size_t index) {
+    std::uint64_t prefix = 0;
+    const char* p = text;
+    for (int k = 0; k < 8; ++k) {
+      prefix = prefix << 8 | static_cast<unsigned char>(zl::ascii_lower(*p));
+      if (*p != '\0') ++p;
+    }
+    return {prefix, text, index};
+  }
+  // stricmp's sign. Equal prefixes with a zero last byte hold two whole, equal texts.
+  static int Compare(const TextKey& a, const TextKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return (a.prefix & 0xFF) == 0 ? 0 : zl::stricmp(a.text + 8, b.text + 8);
+  }
+};
+
+// A slot's number: what the host's convert_to_double gives, 0.0 when it fails. NaN comes
+// after every number and equals every other NaN (zl::number_compare).
+struct NumberKey {
+  double number;
+  std::size_t index;
+
+  static NumberKey Of(const char* text, std::size_t index) {
+    double number = 0.0;
+    if (convert_to_double(text, &number) != 0) number = 0.0;
+    return {number, index};
+  }
+  static int Compare(const NumberKey& a, const NumberKey& b) {
+    return zl::number_compare(a.number, b.number);
+  }
+};
+
+template <class Key>
 class SlotSort {
  public:
-  SlotSort(bool numeric, bool ascending) : numeric_(numeric), ascending_(ascending) {}
+  explicit SlotSort(bool ascending) : ascending_(ascending) {}
 
-  // Reads the nodes (and, numeric, the numbers) of both lists; false when memory fails.
+  // Reads the nodes of both lists and the slots' keys; false when memory fails.
   bool Load(CStrList* slots, CStrList* values) {
     if (!zl::gather_nodes(*slots, slot_nodes_) ||
-        !zl::gather_nodes(*values, value_nodes_, slots->GetLength()) ||
-        !zl::reserve_arrangement(places_, slot_nodes_.size()))
+        !zl::gather_nodes(*values, value_nodes_, slots->GetLength()))
       return false;
-    try {
-      identity(slot_order_, slot_nodes_.size());
-      identity(value_order_, value_nodes_.size());
-      readKeys();
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+    return zl::heap_try([&] {
+      keys_.reserve(slot_nodes_.size());
+      for (std::size_t k = 0; k < slot_nodes_.size(); ++k)
+        keys_.push_back(Key::Of(zl::text_of(slot_nodes_[k]), k));
+      value_order_.resize(value_nodes_.size());
+      for (std::size_t k = 0; k < value_order_.size(); ++k) value_order_[k] = k;
+    });
   }
 
-  void Sort(long lo, long hi) {
+  void Sort() {
+    int depth = 0;
+    for (std::size_t n = keys_.size(); n > 0; n >>= 1) depth += 2;
+    sort(0, static_cast<long>(keys_.size()) - 1, depth);
+  }
+
+  void Arrange(CStrList* slots, CStrList* values) {
+    zl::ListRing::Relink(*slots, slot_nodes_.back(), keys_.size(),
+                         [&](std::size_t k) { return slot_nodes_[keys_[k].index]; });
+    if (!value_nodes_.empty())
+      zl::ListRing::Relink(*values, value_nodes_.back(), value_order_.size(),
+                           [&](std::size_t k) { return value_nodes_[value_order_[k]]; });
+  }
+
+ private:
+  void sort(long lo, long hi, int depth) {
     while (lo < hi) {
+      if (depth-- == 0) {
+        heapsort(lo, hi);
+        return;
+      }
       long i = lo, j = hi;
       partition(lo, hi, i, j);
       if (j - lo < hi - i) {
-        Sort(lo, j);
+        sort(lo, j, depth);
         lo = i;
       } else {
-        Sort(i, hi);
+        sort(i, hi, depth);
         hi = j;
       }
     }
   }
 
-  void Arrange(CStrList* slots, CStrList* values) {
-    zl::arrange_nodes(*slots, slot_nodes_, slot_order_, places_);
-    zl::arrange_nodes(*values, value_nodes_, value_order_, places_);
-  }
-
- private:
-  using Order = HeapVector<unsigned long>;
-
-  static void identity(Order& order, std::size_t size) {
-    order.resize(size);
-    for (std::size_t k = 0; k < size; ++k) order[k] = k;
-  }
-
-  // The text of every slot, or in numeric mode its number (0.0 when the host cannot
-  // convert it), read once.
-  void readKeys() {
-    const std::size_t size = slot_nodes_.size();
-    if (!numeric_) texts_.resize(size);
-    if (numeric_) numbers_.resize(size);
-    for (std::size_t k = 0; k < size; ++k) {
-      const char* text = zl::text_of(slot_nodes_[k]);
-      double number = 0.0;
-      if (!numeric_)
-        texts_[k] = text;
-      else if (convert_to_double(text, &number) == 0)
-        numbers_[k] = number;
-    }
-  }
-
-  // Whether slot a sorts before slot b in ascending order.
-  bool less(unsigned long a, unsigned long b) const {
-    return numeric_ ? numbers_[a] < numbers_[b] : zl::stricmp(texts_[a], texts_[b]) < 0;
-  }
-  bool equal(unsigned long a, unsigned long b) const {
-    return numeric_ ? numbers_[a] == numbers_[b] : zl::stricmp(texts_[a], texts_[b]) == 0;
-  }
   // In the direction of the sort: a comes before b.
-  bool before(unsigned long a, unsigned long b) const {
-    return ascending_ ? less(a, b) : less(b, a);
+  bool before(const Key& a, const Key& b) const {
+    const int order = Key::Compare(a, b);
+    return ascending_ ? order < 0 : order > 0;
   }
+  const Key& at(long position) const { return keys_[static_cast<std::size_t>(position)]; }
 
   void partition(long lo, long hi, long& i, long& j) {
-    const unsigned long pivot = slot_order_[static_cast<std::size_t>((lo + hi) / 2)];
+    const Key pivot = at(lo + (hi - lo) / 2);
     while (i <= j) {
       while (i < hi && before(at(i), pivot)) ++i;
       while (j > lo && before(pivot, at(j))) --j;
       if (i <= j) {
-        if (!equal(at(i), at(j))) exchange(i, j);
+        if (Key::Compare(at(i), at(j)) != 0) exchange(i, j);
         ++i;
         --j;
       }
     }
   }
 
-  unsigned long at(long position) const { return slot_order_[static_cast<std::size_t>(position)]; }
+  // Sorts lo..hi through a heap whose k-th entry is position lo + k, the entry that sorts
+  // last on top.
+  void heapsort(long lo, long hi) {
+    const long size = hi - lo + 1;
+    for (long root = size / 2 - 1; root >= 0; --root) sift(lo, root, size);
+    for (long end = size - 1; end > 0; --end) {
+      exchange(lo, lo + end);
+      sift(lo, 0, end);
+    }
+  }
+  void sift(long lo, long root, long size) {
+    for (long child; (child = 2 * root + 1) < size; root = child) {
+      if (child + 1 < size && before(at(lo + child), at(lo + child + 1))) ++child;
+      if (!before(at(lo + root), at(lo + child))) return;
+      exchange(lo + root, lo + child);
+    }
+  }
 
   void exchange(long i, long j) {
     std::size_t a = static_cast<std::size_t>(i), b = static_cast<std::size_t>(j);
-    std::swap(slot_order_[a], slot_order_[b]);
+    std::swap(keys_[a], keys_[b]);
     if (a < value_order_.size() && b < value_order_.size())
       std::swap(value_order_[a], value_order_[b]);
   }
 
-  bool numeric_;
   bool ascending_;
   zl::NodeArray slot_nodes_, value_nodes_;
-  Order slot_order_, value_order_;
-  zl::NodePlaces places_;
-  HeapVector<const char*> texts_;
-  HeapVector<double> numbers_;
+  HeapVector<Key> keys_;
+  HeapVector<std::size_t> value_order_;
 };
 
 // Writes `text` in single quotes, or NULL for a null text, then `after`.
-void dump_text(std::FILE* file, const void* text, const char* after) {
+void dump_text(zl::DumpFile& file, const void* text, const char* after) {
   if (text != nullptr)
-    std::fprintf(file, "'%s'%s", static_cast<const char*>(text), after);
+    file.Print("'%s'%s", static_cast<const char*>(text), after);
   else
-    std::fprintf(file, "NULL%s", after);
+    file.Print("NULL%s", after);
 }
 
 // The dump's line of every slot, "[position] 'slot' : 'value'", the value while the value
 // list lasts; either list may be null (no slots: no lines).
-void dump_pairs(std::FILE* file, CStrList* slots, CStrList* values) {
+void dump_pairs(zl::DumpFile& file, CStrList* slots, CStrList* values) {
   if (slots == nullptr) return;
   CListNode* value = values != nullptr ? values->GetFirst() : nullptr;
   int position = 0;
   for (CListNode* n = slots->GetFirst(); n != nullptr; n = slots->GetNext(n), ++position) {
-    std::fprintf(file, "\n[%d] ", position);
+    file.Print("\n[%d] ", position);
     // A string list links no null item: the slot and value texts are never null here.
     dump_text(file, n->Item(), " : ");
     if (value == nullptr) continue;
@@ -224,17 +269,23 @@ void dump_pairs(std::FILE* file, CStrList* slots, CStrList* values) {
   }
 }
 
+template <class Key>
+int sorted(CStrList* slots, CStrList* values, bool ascending) {
+  SlotSort<Key> sort(ascending);
+  if (!sort.Load(slots, values)) return 0;
+  sort.Sort();
+  sort.Arrange(slots, values);
+  return 1;
+}
+
 int sort_slots(void* slots, void* values, int ascending, bool numeric) {
   if (slots == nullptr || values == nullptr) return 0;
   CStrList* slot_list = as_list(slots);
   if (slot_list->GetLength() < 2) return 0;
   // Against itself every mirrored exchange undoes the one before it: the list stays.
   if (slots == values) return 1;
-  SlotSort sort(numeric, ascending != 0);
-  if (!sort.Load(slot_list, as_list(values))) return 0;
-  sort.Sort(0, static_cast<long>(slot_list->GetLength()) - 1);
-  sort.Arrange(slot_list, as_list(values));
-  return 1;
+  return numeric ? sorted<NumberKey>(slot_list, as_list(values), ascending != 0)
+                 : sorted<TextKey>(slot_list, as_list(values), ascending != 0);
 }
 
 }  // namespace
@@ -470,15 +521,13 @@ int list2_delete_slot(void* slots, void* values, const char* slot) {
 }
 
 int list2_dump_slots(const char* path, void* slots, void* values) {
-  if (path == nullptr) return 0;
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) return 0;
-  std::fprintf(file, "LIST2 dump\n Length slots=%d, values=%d\n",
-               static_cast<int>(list2_length(slots)), static_cast<int>(list2_length(values)));
+  zl::DumpFile file(path);
+  if (!file.IsOpen()) return 0;
+  file.Print("LIST2 dump\n Length slots=%d, values=%d\n", static_cast<int>(list2_length(slots)),
+             static_cast<int>(list2_length(values)));
   dump_pairs(file, as_list(slots), as_list(values));
-  std::fputs("\n", file);
-  std::fclose(file);
-  return 1;
+  file.Print("\n");
+  return file.Commit() ? 1 : 0;
 }
 
 int list2_sort_slots_text(void* slots, void* values, int ascending) {

@@ -7,6 +7,8 @@
 #ifndef ZOLISTA_SRC_LIST_RING_H
 #define ZOLISTA_SRC_LIST_RING_H
 
+#include <cstddef>
+
 #include "zolista/dllist.h"
 
 namespace zl {
@@ -47,6 +49,25 @@ class ListRing {
   // positional access that found it would (for a caller that knows the node's index).
   static void SetLastAccess(CDLList& list, CListNode* node, unsigned long index) {
     list.SetLastAccess(node, index);
+  }
+
+  // Links the first `count` item nodes of the list anew, in the order node_at(0) ..
+  // node_at(count - 1), which must be those same nodes (any permutation of them); `last` is
+  // the last of them as they stand now. The nodes behind them stay where they are. Empties
+  // the last-access cache. Linear; allocates nothing, calls no hook.
+  template <class NodeAt>
+  static void Relink(CDLList& list, CListNode* last, std::size_t count, NodeAt node_at) {
+    CListNode* const tail = last->m_next;
+    CListNode* prev = list.m_phead;
+    for (std::size_t k = 0; k < count; ++k) {
+      CListNode* node = node_at(k);
+      prev->m_next = node;
+      node->m_prev = prev;
+      prev = node;
+    }
+    prev->m_next = tail;
+    tail->m_prev = prev;
+    list.SetLastAccess(nullptr, 0);
   }
 
   // Exchanges the rings (sentinel and length) of two lists and empties both caches.

@@ -7,6 +7,7 @@
 #include "heap.h"
 #include "list_ring.h"
 #include "node_array.h"
+#include "number_order.h"
 #include "zolista/strlist.h"
 
 // ---------------------------------------------------------------------------------------
@@ -214,7 +215,9 @@ void CStrPairList::Insert(CListNode* before, void* info, void* value, unsigned l
 
 int CStrPairList::CompareInfo(void* a, void* b) { return compare_strings(a, b); }
 
-int CStrPairList::CompareInfoAsNumber(void* a, void* b) { return number(a) < number(b) ? -1 : 1; }
+int CStrPairList::CompareInfoAsNumber(void* a, void* b) {
+  return zl::number_less(number(a), number(b)) ? -1 : 1;
+}
 
 int CStrPairList::CompareValue(void* a, void* b) { return compare_strings(a, b); }
 

@@ -2,8 +2,7 @@
 //
 // Every function refuses a null handle, a null slot and a null action with its fixed failure
 // result and changes nothing; the tree is never asked to report about them.
-#include <cstdio>
-
+#include "dump_file.h"
 #include "zolista/bstree.h"
 #include "zolista/pairlist.h"
 #include "zolista/zolista.h"
@@ -29,9 +28,9 @@ void dump_entry(const void* record, void* file) {
   const char* slot = static_cast<const char*>(pair->Info());
   const char* value = static_cast<const char*>(pair->Value());
   if (slot == nullptr) return;
-  std::FILE* out = static_cast<std::FILE*>(file);
-  std::fprintf(out, "\n Slot: %s", slot);
-  if (value != nullptr) std::fprintf(out, "\tValue: %s", value);
+  zl::DumpFile* out = static_cast<zl::DumpFile*>(file);
+  out->Print("\n Slot: %s", slot);
+  if (value != nullptr) out->Print("\tValue: %s", value);
 }
 
 }  // namespace
@@ -95,12 +94,11 @@ int slottree_for_each(void* tree, slottree_action action, void* arg) {
 
 int slottree_dump_slots(const char* path, void* tree) {
   if (tree == nullptr || path == nullptr) return 0;
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) return 0;
-  std::fprintf(file, "\tSlot Tree Dump\tLength= %ld", static_cast<long>(slottree_length(tree)));
-  as_tree(tree)->LeftInorder(dump_entry, file);
-  std::fclose(file);
-  return 1;
+  zl::DumpFile file(path);
+  if (!file.IsOpen()) return 0;
+  file.Print("\tSlot Tree Dump\tLength= %ld", static_cast<long>(slottree_length(tree)));
+  as_tree(tree)->LeftInorder(dump_entry, &file);
+  return file.Commit() ? 1 : 0;
 }
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 #include "heap.h"
 #include "list_ring.h"
 #include "node_array.h"
+#include "number_order.h"
 #include "text_limits.h"
 #include "zolista/zostring.h"
 #include "zostring_appender.h"
@@ -144,7 +145,8 @@ int CStrList::CompareItem(const void* a, const void* b) {
 }
 
 int CStrList::CompareItemAsNumber(const void* a, const void* b) {
-  return zl::atof(static_cast<const char*>(b)) > zl::atof(static_cast<const char*>(a)) ? -1 : 1;
+  const double x = zl::atof(static_cast<const char*>(a)), y = zl::atof(static_cast<const char*>(b));
+  return zl::number_less(x, y) ? -1 : 1;
 }
 
 char* CStrList::ToString(const void* item) { return static_cast<char*>(const_cast<void*>(item)); }

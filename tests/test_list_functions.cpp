@@ -412,3 +412,73 @@ TEST(ListFunctions, AMissingOrEmptyElementIsOneSublistOfEveryList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text that lies in the list's own buffer (the whole list, a part of it, its last element,
+// the room behind its terminator) is read as a separate copy of the same text would be: each
+// call answers and leaves the list as it does with the copy, and the buffer is exactly the
+// bytes the call may use.
+TEST(TextListAliasing, ATextInsideTheListBufferActsAsASeparateCopy) {
+  ztest::HeapScope heap;
+  using Call = std::string (*)(char* list, const char* text);
+  struct Function {
+    const char* name;
+    Call call;
+  };
+  const Function functions[] = {
+      {"list_append",
+       [](char* list, const char* text) {
+         list_append(list, text);
+         return std::string();
+       }},
+      {"list_append_without_duplicates",
+       [](char* list, const char* text) {
+         return std::to_string(list_append_without_duplicates(list, text));
+       }},
+      {"list_pop_first_delimited_by_str",
+       [](char* list, const char* separator) {
+         char element[32] = "untouched";
+         const int answer = list_pop_first_delimited_by_str(list, separator, element);
+         return std::to_string(answer) + " " + element;
+       }},
+      {"list_is_sublist",
+       [](char* list, const char* text) { return std::to_string(list_is_sublist(list, text)); }},
+      {"list_is_one_sublist",
+       [](char* list, const char* text) {
+         const std::size_t length = list_get_first_element_length(text, nullptr, '\n');
+         return std::to_string(list_is_one_sublist(list, text, length));
+       }},
+  };
+  struct Overlap {
+    const char* name;
+    std::string buffer;  // the list, its terminator, and what lies behind it
+    std::size_t text;    // where the text starts in the buffer
+  };
+  const Overlap overlaps[] = {
+      {"the whole list", std::string("abc\0", 4), 0},
+      {"the whole list of three", std::string("a\nb\nc\0", 6), 0},
+      {"a suffix", std::string("ab\ncd\0", 6), 1},
+      {"the last element", std::string("ab\ncd\0", 6), 3},
+      {"the empty text at the end", std::string("ab\ncd\0", 6), 5},
+      {"the room behind the list", std::string("ab\0cd\0", 6), 3},
+      {"the room behind an empty list", std::string("\0cd\0", 4), 1},
+  };
+  for (const Function& function : functions) {
+    for (const Overlap& overlap : overlaps) {
+      SCOPED_TRACE(std::string(function.name) + " of " + overlap.name);
+      const std::string list(overlap.buffer.c_str());
+      const std::string text(overlap.buffer.c_str() + overlap.text);
+      // Room for the list, a line feed, the text and the terminator.
+      const std::size_t size = std::max(overlap.buffer.size(), list.size() + text.size() + 2);
+      Buffer separate(size, list);
+      const std::string expected = function.call(separate.get(), text.c_str());
+      Buffer shared(size);
+      std::memcpy(shared.get(), overlap.buffer.data(), overlap.buffer.size());
+      EXPECT_EQ(function.call(shared.get(), shared.get() + overlap.text), expected);
+      EXPECT_EQ(shared.str(), separate.str());
+    }
+  }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // String lists behind handles: one list, parallel slot/value lists, three columns, the text
 // list conversions, the dump file, the slot sorts, null handles and heap exhaustion.
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "hostutil.h"
+#include "pivot_adversary.h"
 #include "text_file.h"
 #include "zolista/zolista.h"
 #include "ztest.h"
@@ -369,13 +371,14 @@ struct Model {
     double n = 0.0;
     return convert_to_double(text.c_str(), &n) == 0 ? n : 0.0;
   }
-  // Negative, 0, positive; in numeric mode -2 marks "unordered" (neither less nor equal).
+  // Numbers in order, NaN after every number and equal to every NaN.
   bool less(const std::string& a, const std::string& b) const {
-    if (numeric) return number(a) < number(b);
-    return Fold(a) < Fold(b);
+    if (!numeric) return Fold(a) < Fold(b);
+    const double x = number(a), y = number(b);
+    return std::isnan(x) || std::isnan(y) ? !std::isnan(x) && std::isnan(y) : x < y;
   }
   bool equal(const std::string& a, const std::string& b) const {
-    return numeric ? number(a) == number(b) : Fold(a) == Fold(b);
+    return numeric ? !less(a, b) && !less(b, a) : Fold(a) == Fold(b);
   }
   bool before(const std::string& a, const std::string& b) const {
     return ascending ? less(a, b) : less(b, a);
@@ -456,18 +459,17 @@ TEST(ListHandles, SlotSortsRefuseShortListsAndLeaveAListSortedAgainstItselfAlone
   }
 }
 
-TEST(ListHandles, SlotSortsGiveExactlyTheDescribedExchanges) {
-  // Many equal keys, so the order among equals shows every exchange the sort made; values
-  // shorter, as long as and longer than the slots; data words travel with their elements.
-  ztest::HeapScope heap;
-  const char* pool[] = {"a", "A",   "b",   "B",  "_", "10",  "9",
-                        "x", "1e1", " 3 ", "-2", "",  "nan", "c"};
+// Sorts 120 random lists of slots drawn from `pool`, in both modes and both directions, and
+// expects exactly the lists the model gives. Many equal keys, so the order among equals shows
+// every exchange the sort made; values shorter, as long as and longer than the slots; data
+// words travel with their elements.
+void ExpectTheDescribedExchanges(const std::vector<const char*>& pool) {
   std::mt19937 random(20261222);
   for (int round = 0; round < 120; ++round) {
     std::size_t n = 2 + random() % 40;
     std::size_t m = (round % 3 == 0) ? n / 2 : (round % 3 == 1 ? n : n + 3);
     Texts slot_texts, value_texts;
-    for (std::size_t k = 0; k < n; ++k) slot_texts.push_back(pool[random() % 14]);
+    for (std::size_t k = 0; k < n; ++k) slot_texts.push_back(pool[random() % pool.size()]);
     for (std::size_t k = 0; k < m; ++k) value_texts.push_back("v" + std::to_string(k));
     bool numeric = round % 2 == 0;
     int ascending = (round / 2) % 2;
@@ -478,6 +480,18 @@ TEST(ListHandles, SlotSortsGiveExactlyTheDescribedExchanges) {
     EXPECT_EQ(Column(slots.get()), model.slots) << "round " << round;
     EXPECT_EQ(Column(values.get()), model.values) << "round " << round;
   }
+}
+
+TEST(ListHandles, SlotSortsGiveExactlyTheDescribedExchanges) {
+  ztest::HeapScope heap;
+  ExpectTheDescribedExchanges(
+      {"a", "A", "b", "B", "_", "10", "9", "x", "1e1", " 3 ", "-2", "", "nan", "c"});
+  // Texts alike in their first eight bytes but for letter case, differing after them, ending
+  // at the eighth byte or just after it, and bytes above 0x7F.
+  ExpectTheDescribedExchanges({"abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefghI", "abcdefgh_",
+                               "abcdefg", "ABCDEFGHZ", "abcdefgh\xe9", "abcdefg\xe9",
+                               "abcdefghijklmnop", "abcdefghijklmnoP", "abcdefghijklmno",
+                               "Abcdefgh1", "abcdefgh"});
 }
 
 TEST(ListHandles, SlotSortsOfLongSortedAndReversedListsFinish) {
@@ -711,6 +725,134 @@ TEST(ListHandles, ReadsWithoutADataWordAnswerTheTextAlone) {
   list_free(first);
   EXPECT_EQ(Items(list.get()), (Texts{"b"}));
   EXPECT_EQ(Data(list.get()), (std::vector<unsigned long>{8}));
+}
+
+}  // namespace
+
+namespace {
+
+// Slots with values "v<k>": after a sort, every value must still stand beside its slot.
+struct Paired {
+  Texts slots, values;
+  explicit Paired(const Texts& texts) : slots(texts) {
+    for (std::size_t k = 0; k < texts.size(); ++k) values.push_back("v" + std::to_string(k));
+  }
+  // Whether the lists hold the same pairs as this, in any order.
+  ::testing::AssertionResult KeptTogether(void* slot_list, void* value_list) const {
+    const Texts sorted_slots = Items(slot_list), sorted_values = Items(value_list);
+    if (sorted_slots.size() != slots.size() || sorted_values.size() != values.size())
+      return ::testing::AssertionFailure() << "lengths changed";
+    for (std::size_t k = 0; k < sorted_slots.size(); ++k) {
+      const std::size_t original = std::stoul(sorted_values[k].substr(1));
+      if (slots[original] != sorted_slots[k])
+        return ::testing::AssertionFailure() << "position " << k << " holds " << sorted_slots[k]
+                                             << " beside the value of " << slots[original];
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+double NumberOf(const std::string& text) {
+  double n = 0.0;
+  return convert_to_double(text.c_str(), &n) == 0 ? n : 0.0;
+}
+
+// The numbers of the slots, ascending, and the NaNs after them all; descending: the reverse.
+::testing::AssertionResult InNumericOrder(const Texts& slots, int ascending) {
+  for (std::size_t k = 1; k < slots.size(); ++k) {
+    double a = NumberOf(slots[k - 1]), b = NumberOf(slots[k]);
+    if (!ascending) std::swap(a, b);
+    const bool fine = std::isnan(b) || (!std::isnan(a) && a <= b);
+    if (!fine)
+      return ::testing::AssertionFailure()
+             << "'" << slots[k - 1] << "' before '" << slots[k] << "' at " << k;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(ListHandles, NumericSlotSortPutsNaNAfterEveryNumberAndInfinitiesInTheirPlace) {
+  ztest::HeapScope heap;
+  if (!std::isnan(NumberOf("nan"))) GTEST_SKIP() << "the host's conversion reads no NaN";
+  struct Case {
+    Texts slots;
+    int ascending;
+    Texts expected;  // "*" where any NaN slot may stand
+  };
+  const Case cases[] = {
+      {{"19", "42", "73", "nan", " nan", "22", "29", "69", "93"},
+       1,
+       {"19", "22", "29", "42", "69", "73", "93", "*", "*"}},
+      {{"19", "42", "73", "nan", " nan", "22", "29", "69", "93"},
+       0,
+       {"*", "*", "93", "73", "69", "42", "29", "22", "19"}},
+      {{"inf", "nan", "-inf", "1e308", "-1e308", "0"},
+       1,
+       {"-inf", "-1e308", "0", "1e308", "inf", "*"}},
+  };
+  for (const Case& c : cases) {
+    Paired pairs(c.slots);
+    List slots(pairs.slots), values(pairs.values);
+    EXPECT_EQ(list2_sort_slots_numeric(slots.get(), values.get(), c.ascending), 1);
+    const Texts sorted = Items(slots.get());
+    ASSERT_EQ(sorted.size(), c.expected.size());
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+      if (c.expected[k] == "*")
+        EXPECT_TRUE(std::isnan(NumberOf(sorted[k]))) << sorted[k] << " at " << k;
+      else
+        EXPECT_EQ(sorted[k], c.expected[k]) << "at " << k;
+    }
+    EXPECT_TRUE(pairs.KeptTogether(slots.get(), values.get()));
+  }
+  // Random lists, a quarter of their slots NaN in one spelling or another, with equal
+  // numbers and failed conversions (0.0) among the rest.
+  const char* nans[] = {"nan", " nan", "-nan", "NAN"};
+  std::mt19937 random(19);
+  for (int round = 0; round < 300; ++round) {
+    Texts texts(2 + random() % 60);
+    for (std::string& text : texts) {
+      const unsigned pick = random() % 16;
+      text = pick < 4 ? nans[pick] : pick < 5 ? "x" : std::to_string(int(random() % 41) - 20);
+    }
+    Paired pairs(texts);
+    List slots(pairs.slots), values(pairs.values);
+    const int ascending = round % 2;
+    EXPECT_EQ(list2_sort_slots_numeric(slots.get(), values.get(), ascending), 1);
+    EXPECT_TRUE(InNumericOrder(Items(slots.get()), ascending)) << "round " << round;
+    EXPECT_TRUE(pairs.KeptTogether(slots.get(), values.get())) << "round " << round;
+  }
+}
+
+TEST(ListHandles, SlotSortsOfKeysBuiltAgainstThePivotSortAndKeepThePairs) {
+  ztest::HeapScope heap;
+  const std::size_t n = 30000;
+  const std::vector<std::size_t> rank = ztest::RanksAgainstTheMiddlePivot(n);
+  for (bool numeric : {true, false}) {
+    for (int ascending : {1, 0}) {
+      SCOPED_TRACE(std::string(numeric ? "numeric" : "text") + (ascending ? " up" : " down"));
+      Texts texts, expected;
+      for (std::size_t k = 0; k < n; ++k) {
+        // Descending meets the mirrored keys; the text keys are of one width, so that their
+        // text order is their number order.
+        const std::size_t key = ascending ? rank[k] : n - 1 - rank[k];
+        texts.push_back(numeric ? std::to_string(key) : std::to_string(100000 + key));
+      }
+      Paired pairs(texts);
+      Texts values = pairs.values;
+      values.push_back("beyond");  // a value without a slot stays where it is, last
+      List slots(pairs.slots), value_list(values);
+      ASSERT_EQ(SortSlots(slots.get(), value_list.get(), numeric, ascending), 1);
+      const Texts sorted = Items(slots.get());
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t key = ascending ? k : n - 1 - k;
+        ASSERT_EQ(sorted[k], std::to_string(numeric ? key : 100000 + key)) << "at " << k;
+      }
+      Texts sorted_values = Items(value_list.get());
+      EXPECT_EQ(sorted_values.back(), "beyond");
+      sorted_values.pop_back();
+      List trimmed(sorted_values);
+      EXPECT_TRUE(pairs.KeptTogether(slots.get(), trimmed.get()));
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The pair lists: records and their hooks, lookups by info and by value, splicing with
 // copies, the string pair list's hooks, copies, zipping, and heap exhaustion.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -843,6 +845,26 @@ TEST(StrPairListRecovery, CopiesOfAListWithoutItsSentinelAreEmptyAndWork) {
   EXPECT_EQ(StrPairs(*broken), (Strings{"a=b/3"}));
   broken.reset();
   EXPECT_EQ(capture.Stderr(), ztest::Line(zl::site::kListSentinel));
+}
+
+TEST_F(StrPairListTest, NumericComparisonPutsNaNAfterEveryNumber) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case infinities[] = {{"1e999", "1e308", 1}, {"-1e999", "x", -1}, {"1e999", "1e999", 1}};
+  for (const Case& c : infinities)
+    EXPECT_EQ(list.CompareInfoAsNumber(const_cast<char*>(c.a), const_cast<char*>(c.b)), c.expected)
+        << c.a << " vs " << c.b;
+  if (!std::isnan(std::atof("nan"))) GTEST_SKIP() << "the run-time library's atof reads no NaN";
+  const Case nans[] = {
+      {"nan", "1", 1},      {"1", "nan", -1},    {"nan", "nan", 1},
+      {"1e999", "nan", -1}, {"nan", nullptr, 1},
+  };
+  for (const Case& c : nans)
+    EXPECT_EQ(list.CompareInfoAsNumber(const_cast<char*>(c.a), const_cast<char*>(c.b)), c.expected)
+        << c.a << " vs " << (c.b ? c.b : "null");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The string lists: owned copies, case-insensitive order, the quick-lookup set, copying and
 // comparing whole lists, the text lists, the numerically sorted list and heap exhaustion.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -991,6 +993,48 @@ TEST(StrList, HookPairsOutsideTheRingKeepTheLookupCountsRight) {
   EXPECT_EQ(list.KeyCount("a"), 1u);
   EXPECT_EQ(list.IsMember("a"), 1);
   EXPECT_EQ(ItemsOf(list), (Items{"a"}));
+}
+
+// The numeric order reads infinities as the numbers they are, and puts a NaN after every
+// number, equal to other NaNs: the sorted insertion keeps the numbers in order whatever the
+// texts read as, and a NaN goes behind them, before any NaN already there.
+TEST(StrList, NumericOrderPutsNaNAfterEveryNumber) {
+  ztest::HeapScope heap;
+  CStrList list;
+  struct Case {
+    const char *a, *b;
+    int result;
+  };
+  const Case infinities[] = {
+      {"1e999", "1e308", 1},
+      {"-1e999", "-1e308", -1},
+      {"1e999", "1e999", 1},
+      {"-1e999", "x", -1},
+  };
+  for (const Case& c : infinities)
+    EXPECT_EQ(list.CompareItemAsNumber(c.a, c.b), c.result) << c.a << " vs " << c.b;
+  if (!std::isnan(std::atof("nan"))) GTEST_SKIP() << "the run-time library's atof reads no NaN";
+  const Case nans[] = {
+      {"nan", "1", 1},      {"1", "nan", -1},     {"nan", "nan", 1},
+      {"1e999", "nan", -1}, {"nan", "-1e999", 1}, {" -nan", "x", 1},
+  };
+  for (const Case& c : nans)
+    EXPECT_EQ(list.CompareItemAsNumber(c.a, c.b), c.result) << c.a << " vs " << c.b;
+  const char* texts[] = {"5", "nan", "-1e999", "2", " nan", "1e999", "-3", "NAN", "0"};
+  std::vector<std::size_t> order(std::size(texts));
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::mt19937 random(11);
+  for (int round = 0; round < 20; ++round) {
+    std::shuffle(order.begin(), order.end(), random);
+    CStrList sorted;
+    for (std::size_t k : order) sorted.AddSortedAsNumber(const_cast<char*>(texts[k]), k);
+    const Items items = ItemsOf(sorted);
+    ASSERT_EQ(items.size(), order.size());
+    EXPECT_EQ(Items(items.begin(), items.begin() + 6),
+              (Items{"-1e999", "-3", "0", "2", "5", "1e999"}));
+    for (std::size_t k = 6; k < items.size(); ++k)
+      EXPECT_TRUE(std::isnan(std::atof(items[k].c_str())));
+  }
 }
 
 }  // namespace

@@ -197,7 +197,8 @@ class ZOLISTA_EXPORT CPairList : public CDLList {
 ///   to CompareInfoAsNumber). The zipping constructor makes pairs with a null value when the
 ///   values run out; FindValue and GetInfo of a null probe find such a pair.
 /// - CompareInfoAsNumber answers -1 when the first info is the smaller number (atof), 1
-///   otherwise, equal numbers included, as the string list's numeric comparison does.
+///   otherwise, equal numbers included, as the string list's numeric comparison does; a NaN
+///   counts as greater than every number, infinities included, and as equal to a NaN.
 /// - Copying is deep: the copy constructor and Copy append copies of every pair in order
 ///   with its data word; assignment replaces the pairs by copies of the other list's in
 ///   order (assigning a list to itself leaves it unchanged).
@@ -224,7 +225,7 @@ class ZOLISTA_EXPORT CStrPairList : public CPairList {
   void Insert(CListNode* before, void* info, void* value, unsigned long data) override;
   /// Case-insensitive order (A to Z folded to lower case); null before any string.
   int CompareInfo(void* a, void* b) override;
-  /// -1 when atof(a) < atof(b), else 1; never 0.
+  /// -1 when atof(a) < atof(b), else 1; never 0. A NaN counts as greater than every number.
   int CompareInfoAsNumber(void* a, void* b) override;
   /// Case-insensitive order of two values, as CompareInfo orders infos.
   int CompareValue(void* a, void* b) override;

@@ -111,7 +111,9 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// 0 for a null or empty text. Quick lookup on: whether the set holds the key, O(log n);
   /// off: the base walk with CompareItem, O(n). Both answer alike.
   virtual int IsMember(const char* text);
-  /// -1 when atof(b) is greater than atof(a), else 1 (never 0).
+  /// -1 when atof(a) comes before atof(b), else 1 (never 0). Numbers compare as numbers,
+  /// the infinities included; a NaN ("nan" reads as one) comes after every number, so
+  /// AddSortedAsNumber puts it behind them, before any NaN already there.
   virtual int CompareItemAsNumber(const void* a, const void* b);
   /// A new list (copy constructor) owned by the caller; null when the list object or any of
   /// its strings cannot be allocated (nothing then leaks).

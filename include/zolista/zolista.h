@@ -56,7 +56,17 @@ ZOLISTA_EXPORT const char* zolista_version(void);
  * list2_get_item and list2_get_slot_value must not be null.
  * Heap exhaustion: an operation that cannot get its memory answers its failure result and
  * leaves every list as it was; operations of several steps (pairs, copies, splices, sorts)
- * undo the steps that ran. */
+ * undo the steps that ran.
+ *
+ * Costs, with n the length of the list (and the length of each text copied in or out on top):
+ * a list is a chain, so every search by text (find, member, data, location, delete by text,
+ * add after, sorted add) walks it, O(n). Positions are reached by walking from the nearest
+ * of the front, the back and the element reached last, so positions visited in increasing
+ * or decreasing order cost one step each (a loop over list2_get_item is linear) while
+ * positions in random order cost up to n/2 steps each. A loop of n searches by text, or of n
+ * positions in random order, is therefore O(n^2). Constant: create, empty, length, append to
+ * either end, pop first. Linear: delete, copy, copy_s, append_lists, reverse, from_list,
+ * to_list. */
 /** @{ */
 
 /** A new empty list; null when it cannot be allocated. */
@@ -70,21 +80,25 @@ ZOLISTA_EXPORT void* list2_copy(void* list);
  * cannot be made: 0, destination unchanged. Either null: 0. */
 ZOLISTA_EXPORT int list2_copy_s(void* source, void* destination);
 /** A new list holding the elements in the list's sort order (equal elements in the reverse
- * of their order in list); null when it cannot be made whole. Null: null. */
+ * of their order in list); null when it cannot be made whole. Null: null.
+ * O(n^2): each element is placed by a walk of the new list. To order a list in place use
+ * list2_sort_slots_text(list, other, 1) with an empty second list, O(n log n) (not stable,
+ * where this keeps equal elements reversed). */
 ZOLISTA_EXPORT void* list2_copy_sorted(void* list);
 /** Reverses the order of the elements; 1. Null: 0. */
 ZOLISTA_EXPORT int list2_reverse(void* list);
 /** position <= 0: at the front; 0 < position < length: the text takes that position;
- * otherwise at the end; 1. Null: 0. */
+ * otherwise at the end; 1. Null: 0. Costs the walk to position (see Costs above). */
 ZOLISTA_EXPORT int list2_add_item(void* list, const char* text, int position, unsigned long data);
 /** Inserts the text right after the first element equal to after; at the end when after is
- * absent or is the last element; 1. Null: 0. */
+ * absent or is the last element; 1. Null: 0. O(n): a search. */
 ZOLISTA_EXPORT int list2_add_item_c(void* list, const char* text, const char* after,
                                     unsigned long data);
-/** The first element equal to text gets data as its data word; 1, or 0 if absent. Null: 0. */
+/** The first element equal to text gets data as its data word; 1, or 0 if absent. Null: 0.
+ * O(n): a search. */
 ZOLISTA_EXPORT int list2_replace_data(void* list, const char* text, unsigned long data);
 /** Replaces the element at position by (text, data), its old string released; 0 when
- * position is not < length. Null: 0. */
+ * position is not < length. Null: 0. Costs the walk to position. */
 ZOLISTA_EXPORT int list2_replace_data_location(void* list, unsigned long position, const char* text,
                                                unsigned long data);
 /** Appends (text, data) at the end; 1. Null: 0. */
@@ -92,7 +106,9 @@ ZOLISTA_EXPORT int list2_append_to_end(void* list, const char* text, unsigned lo
 /** Inserts (text, data) at the FRONT, not the end; answers the handle. Null: null; null
  * also when the element cannot be added (the handle stays valid and the caller's). */
 ZOLISTA_EXPORT void* list2_append(void* list, const char* text, unsigned long data);
-/** Inserts in sort order; the list's sorted-insertion position result. Null: -1. */
+/** Inserts in sort order; the list's sorted-insertion position result. Null: -1. O(n): n of
+ * them build a sorted list in O(n^2); appending all and sorting once
+ * (list2_sort_slots_text) is O(n log n). */
 ZOLISTA_EXPORT long list2_add_sorted(void* list, const char* text, unsigned long data);
 /** Appends every element of source to destination; 1. Note the order: destination first.
  * A list appended to itself gains a copy of the elements it held. When the copies cannot be
@@ -103,21 +119,24 @@ ZOLISTA_EXPORT int list2_append_lists(void* destination, void* source);
  * made before the element leaves). Empty list, or the copy cannot be made (the list is then
  * unchanged): null. Null handle: null. */
 ZOLISTA_EXPORT char* list2_pop_first(void* list, unsigned long* data);
-/** Removes the first element equal to text; 1, or 0 if absent. Null: 0. */
+/** Removes the first element equal to text; 1, or 0 if absent. Null: 0. O(n): a search. */
 ZOLISTA_EXPORT int list2_delete_item(void* list, const char* text);
-/** Removes the element at position; 1, or 0 if there is none. Null: 0. */
+/** Removes the element at position; 1, or 0 if there is none. Null: 0. Costs the walk to
+ * position; removing from the front (position 0) or the end is constant. */
 ZOLISTA_EXPORT int list2_delete_item_location(void* list, unsigned long position);
 /** 1 if the list has no elements, else 0. Null: 0. */
 ZOLISTA_EXPORT int list2_empty(void* list);
 /** The number of elements. Null: 0. */
 ZOLISTA_EXPORT unsigned long list2_length(void* list);
-/** 1 if text is an element; 0 for a null or empty text. Null: 0. */
+/** 1 if text is an element; 0 for a null or empty text. Null: 0. O(n): a search (a handle's
+ * list keeps no lookup set). */
 ZOLISTA_EXPORT int list2_member(void* list, const char* text);
-/** The data word of the first element equal to text; 0 if absent. Null: 0. */
+/** The data word of the first element equal to text; 0 if absent. Null: 0. O(n). */
 ZOLISTA_EXPORT unsigned long list2_get_data(void* list, const char* text);
-/** The text at position (its data word in *data); null if there is none. Null: null. */
+/** The text at position (its data word in *data); null if there is none. Null: null.
+ * Costs the walk to position: one step from the position read last. */
 ZOLISTA_EXPORT char* list2_get_item(void* list, unsigned long position, unsigned long* data);
-/** The position of the first element equal to text; -1 if absent. Null: 0 (not -1). */
+/** The position of the first element equal to text; -1 if absent. Null: 0 (not -1). O(n). */
 ZOLISTA_EXPORT long list2_get_item_location(void* list, const char* text);
 /** A new list of the elements of a text list, data words 0; a null text gives an empty
  * list. A final line feed ends the last element and starts none. Null when the list or any
@@ -135,7 +154,16 @@ ZOLISTA_EXPORT void list2_display_list(void* list, const char* title);
 
 /** @name Slot/value pairs: list2_ and list3_ over parallel lists
  * Slot/value pairs over two parallel lists: element i of slots names element i of values.
- * Each function answers 0 (or null) when either handle is null. */
+ * Each function answers 0 (or null) when either handle is null.
+ *
+ * Costs: every function that takes a slot name searches the slot list, O(n), and then walks
+ * the value list to the slot's position, O(n). A loop over n slots by name (building n pairs
+ * with list2_add_slot_value, reading them back with list2_get_slot_value, changing or
+ * deleting them) is therefore O(n^2). Cheaper where the slots allow: slots known to be new
+ * go in with list2_append_to_end on both lists (constant each); all pairs are read in order
+ * with list2_get_item on both lists at positions 0, 1, 2, ... (linear in all); lookups by
+ * name in bulk belong in a slot tree (slottree_, O(depth) each) or a CzoStrListPair (an index
+ * by slot, O(log n) each). */
 /** @{ */
 
 /** A new slot: slot appended to slots (data 0) and (value, data) to values; 1. An existing
@@ -152,9 +180,17 @@ ZOLISTA_EXPORT char* list2_get_slot_value(void* slots, void* values, const char*
 /** Removes the pair of slot from both lists; 1 if the value was there, 0 if not or the slot
  * is absent. */
 ZOLISTA_EXPORT int list2_delete_slot(void* slots, void* values, const char* slot);
-/** Writes the "LIST2 dump" text file of the pairs to path (opened for writing in text mode,
- * created or truncated); 1, or 0 when it cannot be opened or path is null, nothing written.
- * A null handle counts as an empty list here. */
+/** Writes the "LIST2 dump" text file of the pairs to path (text mode); 1 when the whole file
+ * was written, else 0. A null handle counts as an empty list here. Linear.
+ * The file is written whole or not at all: the text goes into a new file beside path (same
+ * folder, a unique name ".zolista-<16 hex digits>.tmp"), every write, the flush and the close are checked,
+ * and only then does the new file replace path, in one rename; on any failure (a full disk,
+ * a file size limit, a folder that refuses new files, an exhausted heap) the new file is
+ * removed, the answer is 0 and whatever path held before is unchanged. A path naming an
+ * existing file that may not be written answers 0 as well. A symbolic link is followed and
+ * stays a link; a replaced file keeps its permissions. A path that exists and is not a
+ * regular file (a device such as /dev/null, a pipe) cannot be replaced: it is written
+ * directly, still checked, and may hold part of the text when the answer is 0. */
 ZOLISTA_EXPORT int list2_dump_slots(const char* path, void* slots, void* values);
 /** Sorts both lists by slot text (case ignored), ascending when ascending is non-zero; not
  * stable. A quicksort on the middle element; every exchange of two slots exchanges the
@@ -163,16 +199,24 @@ ZOLISTA_EXPORT int list2_dump_slots(const char* path, void* slots, void* values)
  * sort ran; 0 for a null handle, fewer than two slots, or when the sort's working arrays
  * cannot be allocated (nothing moved).
  * The same handle for both: every exchange undoes itself, the list stays as it is, 1.
- * O(n log n) on average, with recursion of logarithmic depth; no comparison walks a list. */
+ * O(n log n), with recursion of logarithmic depth: a range still unsorted after about
+ * 2 log2 n partitions is heapsorted, its exchanges mirrored in the values alike, so no
+ * input makes the sort quadratic (and inputs within that depth are sorted by the quicksort's
+ * exchanges alone). No comparison walks a list: the keys are read once into an array, and
+ * both lists are relinked in their new order in one pass each. Working memory: at most 32
+ * bytes per slot and 16 per value, taken before anything moves. */
 ZOLISTA_EXPORT int list2_sort_slots_text(void* slots, void* values, int ascending);
 /** As list2_sort_slots_text by the number each slot text reads as (the host's
- * convert_to_double; 0.0 when it fails). */
+ * convert_to_double, called once per slot; 0.0 when it fails). Numbers, the infinities
+ * among them, compare as numbers; a slot that reads as NaN sorts after every number when
+ * ascending (before them all when descending), and NaNs are equal to each other, so the
+ * numbers always come out in order whatever the host's conversion answers. */
 ZOLISTA_EXPORT int list2_sort_slots_numeric(void* slots, void* values, int ascending);
 /** Over three equally long parallel lists: at the first row where first equals firstText
  * and second equals secondText (case ignored), replaces the element of third by
  * (text, data); 1. 0 when the lengths differ, no row matches or a handle is null. The new
  * element is put in before the old one leaves: when it cannot be made, 0 and nothing
- * changes. */
+ * changes. O(n): one walk of the first two lists together and one of the third to the row. */
 ZOLISTA_EXPORT int list3_add_slot_value(void* first, void* second, void* third,
                                         const char* firstText, const char* secondText,
                                         const char* text, unsigned long data);
@@ -186,7 +230,12 @@ ZOLISTA_EXPORT int list3_add_slot_value(void* first, void* second, void* third,
  * ascending slot order. Slot and value texts are copied in; they are only read, so they are
  * declared const (call sites that pass char* are unaffected). A value may be null (the entry
  * has none); a null slot is refused with the function's failure result. Heap exhaustion: 0
- * or null, and the tree is left as it was. */
+ * or null, and the tree is left as it was.
+ * Costs: the tree is never rebalanced, so adding, changing, finding and deleting a slot cost
+ * the tree's depth: O(log n) for slots added in random order, O(n) for slots added in sorted
+ * order (a chain), so n of those are O(n^2). slottree_copy gives a tree of minimal height
+ * (O(log n) from then on) in O(n log n); slottree_for_each, the dump and slottree_delete are
+ * linear. */
 /** @{ */
 
 /** The action of slottree_for_each: record is the entry's CPairNode (slot text pointer, then
@@ -227,9 +276,9 @@ ZOLISTA_EXPORT char* slottree_get_value(void* tree, const char* slot, unsigned l
 /** Calls action(record, arg) for every entry in ascending slot order; 1. Null handle or null
  * action: 0. */
 ZOLISTA_EXPORT int slottree_for_each(void* tree, slottree_action action, void* arg);
-/** Writes the slot tree dump text file to path (text mode, created or truncated), with no
- * final line break; 1, or 0 when it cannot be opened or path is null, nothing written.
- * Null: 0 and no file. */
+/** Writes the slot tree dump text file to path (text mode), with no final line break; 1 when
+ * the whole file was written, else 0. Null: 0 and no file. Written whole or not at all, as
+ * list2_dump_slots writes: on any failure path keeps what it held. Linear. */
 ZOLISTA_EXPORT int slottree_dump_slots(const char* path, void* tree);
 /** @} */
 
@@ -254,7 +303,15 @@ ZOLISTA_EXPORT int slottree_dump_slots(const char* path, void* tree);
  * change or fill changes nothing (list_get_first and list_pop_first_delimited_by_str
  * answer 0). A zero separator character never matches, so the whole list is one element.
  * Cost: every function is linear in the lengths of the texts it walks, except
- * list_is_sublist (elements of the sublist times the length of the list). */
+ * list_is_sublist and so list_append_without_duplicates (elements of the sublist times the
+ * length of the list): n appends without duplicates build a list in O(n^2) of its length.
+ * A loop that pops every element off the front moves the rest each time, so it is
+ * quadratic in the list's length; list_get_first_element_length walks the elements in
+ * place, linear in all.
+ *
+ * The texts a function reads (element, separator, sublist) may lie inside the list's own
+ * buffer: the whole list, a part of it, or the room behind its terminator. Each call then
+ * answers and leaves the list as it would with a separate copy of the text. */
 /** @{ */
 
 /** A copy of list on the library heap, to be released with list_free; null for a null list

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string_view>
 
-#include "heap.h"
+#include "zolista/dllmemory.h"
 
 namespace zl {
 
@@ -34,8 +34,10 @@ class DelimiterSearch {
     if (delimiter_.size() < kTableFrom ||
         delimiter_.size() > static_cast<std::size_t>(-1) / sizeof(std::uint32_t))
       return;
-    borders_.reset(
-        static_cast<std::uint32_t*>(heap_alloc(delimiter_.size() * sizeof(std::uint32_t))));
+    // A block of the library heap, taken through the exported allocator so that the search
+    // builds outside the library as well (in its tests).
+    borders_.reset(static_cast<std::uint32_t*>(
+        CDLLMemory::operator new(delimiter_.size() * sizeof(std::uint32_t))));
     if (borders_ != nullptr) fillBorders();
   }
 
@@ -70,6 +72,10 @@ class DelimiterSearch {
   }
 
  private:
+  struct TableFree {
+    void operator()(std::uint32_t* table) const noexcept { CDLLMemory::operator delete(table); }
+  };
+
   // borders_[i]: the length of the longest proper prefix of delimiter_[0..i] that is also
   // its suffix.
   void fillBorders() {
@@ -84,7 +90,7 @@ class DelimiterSearch {
   }
 
   std::string_view delimiter_;
-  std::unique_ptr<std::uint32_t[], HeapFree> borders_;
+  std::unique_ptr<std::uint32_t[], TableFree> borders_;
 };
 
 }  // namespace zl

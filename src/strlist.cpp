@@ -41,17 +41,17 @@ class JoinReader {
     // operator== reads only non-empty lists.
     at_ = ZL_ALWAYS(node_ != nullptr) ? text_of(node_) : "";
   }
-  // The next byte of the join, or 0 at its end.
+  // The next byte of the join, or '\0' at its end.
   char Next() {
     while (node_ != nullptr) {
-      if (*at_ != 0) return *at_++;
+      if (*at_ != '\0') return *at_++;
       node_ = list_.GetNext(node_);
       if (node_ != nullptr) {
         at_ = text_of(node_);
         return '\n';
       }
     }
-    return 0;
+    return '\0';
   }
 
  private:
@@ -171,7 +171,7 @@ bool CStrList::appendPiece(const char* text, unsigned long data) {
 }
 
 int CStrList::IsMember(const char* text) {
-  if (text == nullptr || *text == 0) return 0;
+  if (text == nullptr || *text == '\0') return 0;
   if (m_bQuickLookup) return m_lookupSet.find(text) != m_lookupSet.end() ? 1 : 0;
   return CDLList::IsMember(const_cast<char*>(text));
 }
@@ -207,7 +207,7 @@ int CStrList::operator==(CStrList& other) {
   for (;;) {
     char a = mine.Next(), b = theirs.Next();
     if (zl::ascii_lower(a) != zl::ascii_lower(b)) return 0;
-    if (a == 0) return 1;
+    if (a == '\0') return 1;
   }
 }
 
@@ -233,7 +233,7 @@ void CStrList::QuickLookup(bool on) {
 // CStrList: text lists
 
 int CStrList::AddTextList(const char* text, char delimiter) {
-  const char pattern[2] = {delimiter, 0};
+  const char pattern[2] = {delimiter, '\0'};
   return addTextList(text, pattern, 1);
 }
 
@@ -274,14 +274,14 @@ int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimite
   bool whole = size >= needed;
   unsigned long room = size - 1, used = 0;
   auto put = [&](const char* text) {
-    for (; *text != 0 && used < room; ++text) buffer[used++] = *text;
+    for (; *text != '\0' && used < room; ++text) buffer[used++] = *text;
   };
   for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
     if (n != GetFirst()) put(delimiter);
     put(text_of(n));
   }
   if (whole) {
-    buffer[used] = 0;
+    buffer[used] = '\0';
     return 1;
   }
   std::memset(buffer + used, 0, size - used);
@@ -327,10 +327,10 @@ int CStrList::GetTextList(CzoString& text, const char* delimiter) {
 }
 
 long CStrList::GetTextIndex(const char* text) {
-  if (text == nullptr || *text == 0) return -1;
+  if (text == nullptr || *text == '\0') return -1;
   for (unsigned long i = 0; i < GetLength(); ++i) {
     const char* item = text_of(GetAt(i));
-    if (*item != 0 && zl::stricmp(item, text) == 0) return static_cast<long>(i);
+    if (*item != '\0' && zl::stricmp(item, text) == 0) return static_cast<long>(i);
   }
   return -1;
 }
@@ -352,7 +352,7 @@ void CStrList::TrimRight() {
     char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
     if (trimmed == nullptr) return;
     std::memcpy(trimmed, item, kept);
-    trimmed[kept] = 0;
+    trimmed[kept] = '\0';
     const bool replaced = zl::inserted(*this, [&] { Insert(node, trimmed, node->Data()); });
     zl::heap_free(trimmed);
     if (!replaced) return;

@@ -40,6 +40,11 @@ const char kFacetSuffix[] = "_FACET__";
 const std::size_t kPrefixLength = sizeof kSlotPrefix - 1;
 const std::size_t kSuffixLength = sizeof kFacetSuffix - 1;
 
+// The two questions of sortByKeys(byValue, asNumber): which list holds the keys, and how they
+// compare.
+constexpr bool kBySlot = false, kByValue = true;
+constexpr bool kAsText = false, kAsNumber = true;
+
 // Points `entry` at `value`, a value node or null.
 void set_value(SlotEntry& entry, CListNode* value) {
   entry.value = value;
@@ -722,11 +727,11 @@ int CzoStrListPair::Sort() {
   }
 }
 
-int CzoStrListPair::SortAsNumber() { return sortByKeys(false, true); }
+int CzoStrListPair::SortAsNumber() { return sortByKeys(kBySlot, kAsNumber); }
 
-int CzoStrListPair::SortByValue() { return sortByKeys(true, false); }
+int CzoStrListPair::SortByValue() { return sortByKeys(kByValue, kAsText); }
 
-int CzoStrListPair::SortByValueAsNumber() { return sortByKeys(true, true); }
+int CzoStrListPair::SortByValueAsNumber() { return sortByKeys(kByValue, kAsNumber); }
 
 int CzoStrListPair::sortByKeys(bool byValue, bool asNumber) {
   const std::size_t n = m_slots.GetLength();

@@ -17,10 +17,10 @@
 /// append that fits the capacity is done in place; otherwise the capacity is doubled until it
 /// fits, so building a text by appends reallocates a logarithmic number of times. A size
 /// word these rules would take past 2^32 - 1 is held at 2^32 - 1, which still fits the
-/// longest text. Every
-/// append made through appendString (+=, SetAt at or past the end, operator+) is bracketed by
-/// one TimerOn("String", "appendString") / TimerOff pair of the host utility library, also
-/// when the append fails; operator+= with a null const char* makes no pair.
+/// longest text. Every append made through appendString (+=, SetAt at or past the end,
+/// operator+) is bracketed by one TimerOn("String", "appendString") / TimerOff pair of the
+/// host utility library, also when the append fails; operator+= with a null const char*
+/// makes no pair.
 ///
 /// Failure: nothing is reported and nothing throws. When a block cannot be had, setString
 /// leaves the string unset and answers 0, an append leaves the string as it was, and Mid,

@@ -181,7 +181,9 @@ BENCHMARK(BM_StdMultimapInsert)
     ->Range(1000, 1000000)
     ->Complexity(benchmark::oNLogN);
 
-// GetTextList into a CzoString: linear in the length of the join, every append timed.
+// GetTextList into a CzoString: linear in the length of the join, every append timed. The
+// timer pairs per append are the label rather than a counter: the complexity rows have no
+// counters, and the CSV output needs every counter in every row.
 void BM_JoinIntoZoString(benchmark::State& state) {
   CStrList list;
   FillList(list, state.range(0));
@@ -195,7 +197,7 @@ void BM_JoinIntoZoString(benchmark::State& state) {
                        static_cast<double>(2 * state.range(0) - 1);
     benchmark::DoNotOptimize(text.Text());
   }
-  state.counters["pairs_per_append"] = pairs_per_append;
+  state.SetLabel("timer pairs per append " + std::to_string(pairs_per_append));
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_JoinIntoZoString)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <list>
 #include <map>
 #include <random>
@@ -464,6 +465,62 @@ void BM_StdMapListErase(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 ZBENCH_DELETE(BM_StdMapListErase);
+
+// A 4 MB text of near matches cut at a 64 KB delimiter: runs of 'a' with the delimiter, 64 K
+// - 1 of 'a' and a 'b', after every megabyte. A search that compares the delimiter afresh at
+// each place costs text times delimiter here; each of these stays linear in the text.
+//  - the two readers, the delimiter set as both the column and the row delimiter;
+//  - the string list's splitter, AddTextList, on the same text;
+//  - a baseline cutting the same pieces with std::boyer_moore_horspool_searcher.
+const std::size_t kLongText = 4 << 20, kLongDelimiter = 64 << 10;
+std::string LongDelimiter() { return std::string(kLongDelimiter - 1, 'a') + "b"; }
+std::string LongText() {
+  std::string text;
+  while (text.size() < kLongText)
+    text += std::string((1 << 20) - kLongDelimiter, 'a') + LongDelimiter();
+  return text;
+}
+
+void BM_LongDelimiterRead(benchmark::State& state, int (CzoStrListPair::*reader)(const char*)) {
+  const std::string text = LongText(), delimiter = LongDelimiter();
+  for (auto _ : state) {
+    CzoStrListPair c;
+    c.SetDelimiters(delimiter.c_str(), delimiter.c_str());
+    benchmark::DoNotOptimize((c.*reader)(text.c_str()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_LongDelimiterRead, AddTextBlob, &CzoStrListPair::AddTextBlob)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongDelimiterRead, AddTextBlobWithWorkaround,
+                  &CzoStrListPair::AddTextBlobWithWorkaround)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LongDelimiterAddTextList(benchmark::State& state) {
+  const std::string text = LongText(), delimiter = LongDelimiter();
+  for (auto _ : state) {
+    CStrList list;
+    benchmark::DoNotOptimize(list.AddTextList(text.c_str(), delimiter.c_str()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LongDelimiterAddTextList)->Unit(benchmark::kMillisecond);
+
+void BM_StdLongDelimiterSearch(benchmark::State& state) {
+  const std::string text = LongText(), delimiter = LongDelimiter();
+  const std::boyer_moore_horspool_searcher search(delimiter.begin(), delimiter.end());
+  for (auto _ : state) {
+    std::vector<std::string> pieces;
+    for (auto p = text.begin(); p != text.end();) {
+      const auto found = std::search(p, text.end(), search);
+      pieces.emplace_back(p, found);
+      p = found == text.end() ? found : found + static_cast<long>(delimiter.size());
+    }
+    benchmark::DoNotOptimize(pieces.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_StdLongDelimiterSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "zostring_appender.h"
 #include "hostutil.h"
 #include "zolista/heap_hooks.h"
 #include "zolista/zostring.h"
+#include "zostring_appender.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ void BM_StdStringPlusEquals(benchmark::State& state) {
 }
 BENCHMARK(BM_StdStringPlusEquals)->RangeMultiplier(4)->Range(64, 16384)->Complexity(benchmark::oN);
 
-// n items joined into one CzoString by the appender: linear, one timing pair per item.
+// n items joined into one CzoString by the appender: linear, one timing pair per item. The
+// timing pairs are the label: a counter the first benchmarks lack breaks the CSV output.
 void BM_ZoStringAppenderJoin(benchmark::State& state) {
   const auto n = state.range(0);
   unsigned long blocks = 0, timed = 0;
@@ -74,7 +75,7 @@ void BM_ZoStringAppenderJoin(benchmark::State& state) {
     benchmark::DoNotOptimize(s.Text());
   }
   state.counters["blocks"] = static_cast<double>(blocks);
-  state.counters["timing_pairs"] = static_cast<double>(timed);
+  state.SetLabel("timing pairs " + std::to_string(timed));
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_ZoStringAppenderJoin)

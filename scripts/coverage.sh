@@ -4,12 +4,14 @@
 # examples, the fuzz targets and the host stand-in are left out), throw branches and the
 # branches the compiler can never take excluded, then the line / function / branch summary.
 #
-# Also left out are the branches g++ adds to three constructs without a branch of their own:
+# Also left out are the branches g++ adds to four constructs without a branch of their own:
 # a new-expression of a library class (its operator new answers null instead of throwing, so
 # the compiler tests the block before constructing, and it unwinds a constructor that never
-# throws), a delete statement (the language's test for a null pointer), and a catch clause
-# (the test of the exception's type: only std::bad_alloc reaches these). Branches of the
-# code itself that no input can take stay in the count; a comment beside each says why.
+# throws), a delete statement and a dynamic_cast of a pointer (the language's tests for a
+# null pointer), and a catch clause (the test of the exception's type: only std::bad_alloc
+# reaches these). The preset defines ZOLISTA_COVERAGE, which compiles away the defensive
+# branches ZL_NEVER and ZL_ALWAYS mark as impossible, so every branch counted is one an input
+# can take.
 #
 # Usage: scripts/coverage.sh [--no-fuzz] [--details]
 #   --no-fuzz   leave the fuzz corpus replays out of the run (the unit tests alone)
@@ -43,7 +45,7 @@ if ! ctest --preset coverage -j 8 "${ctest_filter[@]}" >"$log" 2>&1; then
 fi
 tail -n 3 "$log"
 
-compiler_branches='.*\bnew C[A-Za-z]+\b|\s*delete [^;]+;\s*$|\s*\} catch \('
+compiler_branches='.*\bnew C[A-Za-z]+\b|\s*delete [^;]+;\s*$|.*\bdynamic_cast<[^>]+\*>|\s*\} catch \('
 gcov_options=(--root . --object-directory "$build" --filter 'src/'
               --exclude-throw-branches --exclude-unreachable-branches
               --exclude-branches-by-pattern "$compiler_branches")

@@ -9,7 +9,7 @@ int stricmp(const char* a, const char* b) {
   for (;; ++a, ++b) {
     unsigned char ca = static_cast<unsigned char>(ascii_lower(*a));
     unsigned char cb = static_cast<unsigned char>(ascii_lower(*b));
-    if (ca != cb || ca == 0) return ca - cb;
+    if (ca != cb || ca == '\0') return ca - cb;
   }
 }
 

@@ -2,6 +2,7 @@
 #include "zolista/bstree.h"
 
 #include "ascii.h"
+#include "check.h"
 #include "heap.h"
 #include "report.h"
 #include "zolista/pairlist.h"
@@ -62,16 +63,16 @@ CTreeNode* next_in(CTreeNode* cur, CTreeNode* top, bool up) {
 
 // The first node of the walk under top whose item match accepts, or null.
 CTreeNode* find_from(CTreeNode* top, bool up, CBSTree::Match match, void* arg) {
-  // match is never null here: firstThat and lastThat refuse a null one first.
-  if (top == nullptr || match == nullptr) return nullptr;
+  // firstThat and lastThat refuse a null match first.
+  if (top == nullptr || ZL_NEVER(match == nullptr)) return nullptr;
   for (CTreeNode* n = extreme(top, up); n; n = next_in(n, top, up))
     if (match(n->Item(), arg)) return n;
   return nullptr;
 }
 
 void walk_from(CTreeNode* top, bool up, CBSTree::Action action, void* arg) {
-  // action is never null here: LeftInorder and RightInorder refuse a null one first.
-  if (top == nullptr || action == nullptr) return;
+  // LeftInorder and RightInorder refuse a null action first.
+  if (top == nullptr || ZL_NEVER(action == nullptr)) return;
   for (CTreeNode* n = extreme(top, up); n; n = next_in(n, top, up)) action(n->Item(), arg);
 }
 

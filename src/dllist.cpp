@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "check.h"
 #include "list_ring.h"
 #include "node_array.h"
 #include "report.h"
@@ -204,8 +205,8 @@ CListNode* CDLList::GetAt(unsigned long index) {
     node = GetForward(First(), fromFront);
   else
     node = GetBackward(m_phead->m_prev, fromBack);
-  // Never null: a whole ring has no null link on the way to an index below the length.
-  if (node != nullptr) SetLastAccess(node, index);
+  // A whole ring has no null link on the way to an index below the length.
+  if (ZL_ALWAYS(node != nullptr)) SetLastAccess(node, index);
   return node;
 }
 

@@ -6,6 +6,7 @@
 #define ZOLISTA_SRC_HEAP_H
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -18,6 +19,15 @@ void heap_free(void* p) noexcept;
 // A copy of `text` with its terminating zero on the library heap; null for a null text or
 // when the heap is exhausted.
 char* heap_strdup(const char* text) noexcept;
+
+// The deleter of a block of the library heap.
+struct HeapFree {
+  void operator()(void* p) const noexcept { heap_free(p); }
+};
+
+// A text on the library heap (a working copy from heap_strdup, a buffer from heap_alloc),
+// released when its owner goes: a loop over a working copy may return from anywhere.
+using HeapText = std::unique_ptr<char, HeapFree>;
 
 // Constructs a T on the library heap; null when the heap is exhausted. T's constructor
 // must not throw.

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "check.h"
+
 namespace {
 
 // The 32-bit identifier of an id passed as unsigned long (its low 32 bits).
@@ -56,9 +58,8 @@ void CIdList::Append(unsigned long id, unsigned long data) {
   }
   CListNode* node = new CListNode(id_item(key), data);
   if (node == nullptr) return;
-  try {
-    m_map.emplace_hint(place, key, node);
-  } catch (const std::bad_alloc&) {
+  // Each delete on a line of its own, where the coverage count leaves out its null test.
+  if (!zl::heap_try([&] { m_map.emplace_hint(place, key, node); })) {
     delete node;
   }
 }
@@ -112,15 +113,16 @@ int CIdList::SetAt(unsigned long index, unsigned long id, unsigned long data) {
   }
   if (!appendChecked(id, data)) return 0;
   EntryMap::iterator entry = m_map.find(old);
-  // Always found: appending another id leaves the old one in the map.
-  if (entry != m_map.end()) release(entry);
+  // Appending another id leaves the old one in the map.
+  if (ZL_ALWAYS(entry != m_map.end())) release(entry);
   forget();
   return 1;
 }
 
 void CIdList::RemoveAll() {
-  // The null test of this delete is never taken: the map holds no null node.
-  for (EntryMap::iterator it = m_map.begin(); it != m_map.end(); ++it) delete it->second;
+  for (EntryMap::iterator it = m_map.begin(); it != m_map.end(); ++it) {
+    delete it->second;
+  }
   m_map.clear();
   forget();
 }
@@ -175,7 +177,6 @@ unsigned long CIdList::Inspect(CListNode* node) const { return node ? item_key(n
 int CIdList::IsEmpty() const { return m_map.empty() ? 1 : 0; }
 
 unsigned long CIdList::GetLength() { return static_cast<unsigned long>(m_map.size()); }
-
 
 void CIdList::forEach(Action action, CIdList* context) const {
   if (action == nullptr) return;

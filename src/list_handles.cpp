@@ -83,6 +83,21 @@ int prepended(CStrList* list, const char* text, unsigned long data) {
   return zl::inserted(*list, [&] { list->Prepend(as_text(text), data); });
 }
 
+// Appends the lines of `text`, cut in place in one working copy at every line feed; a final
+// line feed ends the last element and starts none (as taking elements off the front one by
+// one does). False when the heap runs out.
+bool append_lines(CStrList* list, const char* text) {
+  const zl::HeapText work(list_copy(text));
+  if (work == nullptr) return false;
+  for (char* element = work.get(); *element != '\0';) {
+    char* end = std::strchr(element, '\n');
+    if (end != nullptr) *end = '\0';
+    if (!appended(list, element, 0)) return false;
+    element = end != nullptr ? end + 1 : element + std::strlen(element);
+  }
+  return true;
+}
+
 // The index of slot in slots (compared ignoring case), or -1.
 long slot_index(CStrList* slots, const char* slot) {
   return slot == nullptr ? -1 : slots->FindPos(as_text(slot));
@@ -247,10 +262,11 @@ class SlotSort {
 
 // Writes `text` in single quotes, or NULL for a null text, then `after`.
 void dump_text(zl::DumpFile& file, const void* text, const char* after) {
-  if (text != nullptr)
-    file.Print("'%s'%s", static_cast<const char*>(text), after);
-  else
+  // A string list links no null item, so the slot and value texts are never null here.
+  if (ZL_NEVER(text == nullptr))
     file.Print("NULL%s", after);
+  else
+    file.Print("'%s'%s", static_cast<const char*>(text), after);
 }
 
 // The dump's line of every slot, "[position] 'slot' : 'value'", the value while the value
@@ -261,7 +277,6 @@ void dump_pairs(zl::DumpFile& file, CStrList* slots, CStrList* values) {
   int position = 0;
   for (CListNode* n = slots->GetFirst(); n != nullptr; n = slots->GetNext(n), ++position) {
     file.Print("\n[%d] ", position);
-    // A string list links no null item: the slot and value texts are never null here.
     dump_text(file, n->Item(), " : ");
     if (value == nullptr) continue;
     dump_text(file, value->Item(), "");
@@ -299,8 +314,8 @@ void list2_delete(void* list) { delete as_list(list); }
 void* list2_copy(void* list) {
   if (list == nullptr) return nullptr;
   CStrList* copy = as_list(list)->Copy();
-  // Never true: CStrList::Copy already answers null for a copy without its sentinel.
-  if (copy != nullptr && !zl::ListRing::HasSentinel(*copy)) {
+  // CStrList::Copy already answers null for a copy without its sentinel.
+  if (copy != nullptr && ZL_NEVER(!zl::ListRing::HasSentinel(*copy))) {
     delete copy;
     return nullptr;
   }
@@ -436,22 +451,7 @@ long list2_get_item_location(void* list, const char* text) {
 void* list2_from_list(const char* text) {
   CStrList* list = new_list();
   if (list == nullptr || text == nullptr) return list;
-  // One working copy, cut in place at every line feed; a final line feed ends the last
-  // element and starts none (as taking elements off the front one by one does).
-  char* work = list_copy(text);
-  if (work == nullptr) {
-    delete list;
-    return nullptr;
-  }
-  bool complete = true;
-  for (char* element = work; *element != '\0' && complete;) {
-    char* end = std::strchr(element, '\n');
-    if (end != nullptr) *end = '\0';
-    complete = appended(list, element, 0);
-    element = end != nullptr ? end + 1 : element + std::strlen(element);
-  }
-  list_free(work);
-  if (complete) return list;
+  if (append_lines(list, text)) return list;
   delete list;
   return nullptr;
 }
@@ -459,11 +459,7 @@ void* list2_from_list(const char* text) {
 char* list2_to_list(void* list) {
   if (list == nullptr) return nullptr;
   CStrList* l = as_list(list);
-  zl::TextLength measure;  // of the text as it is written below
-  for (CListNode* n = l->GetFirst(); n != nullptr && measure.Fits(); n = l->GetNext(n)) {
-    if (measure.Length() > 0) measure.Add(1);
-    measure.Add(std::strlen(zl::text_of(n)));
-  }
+  const zl::TextLength measure = zl::join_length(*l, 1);  // of the text as it is written below
   if (!measure.Fits()) return nullptr;
   char* text = static_cast<char*>(zl::heap_alloc(measure.Length() + 1));
   if (text == nullptr) return nullptr;

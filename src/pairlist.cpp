@@ -51,8 +51,8 @@ CPairNode* record(const void* item) { return static_cast<CPairNode*>(const_cast<
 // over the nodes present at the call.
 template <class Step>
 void for_each_source_pair(CDLList& target, CDLList& source, Step step) {
-  // The cast's own null test of &source is never taken: a reference is never null.
-  if (dynamic_cast<CPairList*>(&source) == nullptr) return;
+  const CPairList* pairs = dynamic_cast<const CPairList*>(&source);
+  if (pairs == nullptr) return;
   zl::for_each_node(target, source, step);
 }
 

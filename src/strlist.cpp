@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ascii.h"
+#include "check.h"
 #include "heap.h"
 #include "list_ring.h"
 #include "node_array.h"
@@ -38,20 +39,20 @@ using zl::text_of;
 class JoinReader {
  public:
   explicit JoinReader(CDLList& list) : list_(list), node_(list.GetFirst()) {
-    // operator== reads only non-empty lists, so node_ is never null here.
-    at_ = node_ ? text_of(node_) : "";
+    // operator== reads only non-empty lists.
+    at_ = ZL_ALWAYS(node_ != nullptr) ? text_of(node_) : "";
   }
-  // The next byte of the join, or 0 at its end.
+  // The next byte of the join, or '\0' at its end.
   char Next() {
     while (node_ != nullptr) {
-      if (*at_ != 0) return *at_++;
+      if (*at_ != '\0') return *at_++;
       node_ = list_.GetNext(node_);
       if (node_ != nullptr) {
         at_ = text_of(node_);
         return '\n';
       }
     }
-    return 0;
+    return '\0';
   }
 
  private:
@@ -115,12 +116,7 @@ bool CStrList::countKey(const char* text) {
     ++it->second;
     return true;
   }
-  try {
-    m_lookupSet.emplace(zolista::HeapString(text), 1UL);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  return zl::heap_try([&] { m_lookupSet.emplace(zolista::HeapString(text), 1UL); });
 }
 
 void* CStrList::CopyItem(const void* item) {
@@ -177,7 +173,7 @@ bool CStrList::appendPiece(const char* text, unsigned long data) {
 }
 
 int CStrList::IsMember(const char* text) {
-  if (text == nullptr || *text == 0) return 0;
+  if (text == nullptr || *text == '\0') return 0;
   if (m_bQuickLookup) return m_lookupSet.find(text) != m_lookupSet.end() ? 1 : 0;
   return CDLList::IsMember(const_cast<char*>(text));
 }
@@ -213,7 +209,7 @@ int CStrList::operator==(CStrList& other) {
   for (;;) {
     char a = mine.Next(), b = theirs.Next();
     if (zl::ascii_lower(a) != zl::ascii_lower(b)) return 0;
-    if (a == 0) return 1;
+    if (a == '\0') return 1;
   }
 }
 
@@ -239,7 +235,7 @@ void CStrList::QuickLookup(bool on) {
 // CStrList: text lists
 
 int CStrList::AddTextList(const char* text, char delimiter) {
-  const char pattern[2] = {delimiter, 0};
+  const char pattern[2] = {delimiter, '\0'};
   return addTextList(text, pattern, 1);
 }
 
@@ -248,23 +244,16 @@ int CStrList::AddTextList(const char* text, const char* delimiter) {
 }
 
 int CStrList::addTextList(const char* text, const char* delimiter, unsigned long length) {
-  if (text == nullptr || *text == 0 || length == 0 || *delimiter == 0) return 0;
-  char* copy = zl::heap_strdup(text);
+  if (text == nullptr || *text == '\0' || length == 0 || *delimiter == '\0') return 0;
+  const zl::HeapText copy(zl::heap_strdup(text));
   if (copy == nullptr) return 0;
-  int result = 1;
-  for (char* piece = copy;;) {
+  for (char* piece = copy.get();;) {
     char* end = std::strstr(piece, delimiter);
-    if (end != nullptr) *end = 0;
-    if (!appendPiece(piece, 0)) {
-      result = 0;
-      break;
-    }
-    if (end == nullptr) break;
+    if (end != nullptr) *end = '\0';
+    if (!appendPiece(piece, 0)) return 0;
+    if (end == nullptr || end[length] == '\0') return 1;
     piece = end + length;
-    if (*piece == 0) break;
   }
-  zl::heap_free(copy);
-  return result;
 }
 
 unsigned long CStrList::GetTextListLen(const char* delimiter) {
@@ -287,14 +276,14 @@ int CStrList::GetTextList(char* buffer, unsigned long size, const char* delimite
   bool whole = size >= needed;
   unsigned long room = size - 1, used = 0;
   auto put = [&](const char* text) {
-    for (; *text != 0 && used < room; ++text) buffer[used++] = *text;
+    for (; *text != '\0' && used < room; ++text) buffer[used++] = *text;
   };
   for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
     if (n != GetFirst()) put(delimiter);
     put(text_of(n));
   }
   if (whole) {
-    buffer[used] = 0;
+    buffer[used] = '\0';
     return 1;
   }
   std::memset(buffer + used, 0, size - used);
@@ -305,13 +294,7 @@ namespace {
 // Whether the join GetTextList(CzoString&, delimiter) builds stays within the longest text:
 // the delimiter goes before an item only once the text so far is not empty.
 bool join_fits(CDLList& list, const char* delimiter) {
-  const std::size_t d = std::strlen(delimiter);
-  zl::TextLength length;
-  for (CListNode* n = list.GetFirst(); n != nullptr && length.Fits(); n = list.GetNext(n)) {
-    if (length.Length() != 0) length.Add(d);
-    length.Add(std::strlen(text_of(n)));
-  }
-  return length.Fits();
+  return zl::join_length(list, std::strlen(delimiter)).Fits();
 }
 
 // True when `p` points into the zero-terminated text `block` (its terminator included).
@@ -346,10 +329,10 @@ int CStrList::GetTextList(CzoString& text, const char* delimiter) {
 }
 
 long CStrList::GetTextIndex(const char* text) {
-  if (text == nullptr || *text == 0) return -1;
+  if (text == nullptr || *text == '\0') return -1;
   for (unsigned long i = 0; i < GetLength(); ++i) {
     const char* item = text_of(GetAt(i));
-    if (*item != 0 && zl::stricmp(item, text) == 0) return static_cast<long>(i);
+    if (*item != '\0' && zl::stricmp(item, text) == 0) return static_cast<long>(i);
   }
   return -1;
 }
@@ -371,7 +354,7 @@ void CStrList::TrimRight() {
     char* trimmed = static_cast<char*>(zl::heap_alloc(kept + 1));
     if (trimmed == nullptr) return;
     std::memcpy(trimmed, item, kept);
-    trimmed[kept] = 0;
+    trimmed[kept] = '\0';
     const bool replaced = zl::inserted(*this, [&] { Insert(node, trimmed, node->Data()); });
     zl::heap_free(trimmed);
     if (!replaced) return;
@@ -402,27 +385,21 @@ CSortedIntegerStrList* CSortedIntegerStrList::Copy() {
 }
 
 bool CSortedIntegerStrList::buildIndex() {
-  try {
+  const bool built = zl::heap_try([&] {
     for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
       Entry& entry = m_index.try_emplace(zl::atol32(text_of(n)), Entry{n, 0}).first->second;
       ++entry.count;
     }
-    return true;
-  } catch (const std::bad_alloc&) {
-    m_index.clear();
-    return false;
-  }
+  });
+  if (!built) m_index.clear();
+  return built;
 }
 
 void CSortedIntegerStrList::AddSortedAsNumber(void* string, unsigned long data) {
   if (string == nullptr || !makeRing()) return;
   std::uint32_t number = zl::atol32(static_cast<const char*>(string));
   NumberIndex::iterator it;
-  try {
-    it = m_index.try_emplace(number, Entry{nullptr, 0}).first;
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  if (!zl::heap_try([&] { it = m_index.try_emplace(number, Entry{nullptr, 0}).first; })) return;
   NumberIndex::iterator next = std::next(it);
   CListNode* before = next == m_index.end() ? Last() : next->second.first;
   CListNode* node = InsertCopy(before, string, data);
@@ -459,8 +436,8 @@ void CSortedIntegerStrList::Remove(CListNode* node) {
         m_index.erase(it);
       } else if (entry.first == node) {
         entry.first = otherNodeOf(node, number);
-        // Never taken: a count above one means another node holds the number.
-        if (entry.first == nullptr) m_index.erase(it);
+        // A count above one means another node holds the number.
+        if (ZL_NEVER(entry.first == nullptr)) m_index.erase(it);
       }
     }
   }

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "ascii.h"
+#include "check.h"
 #include "heap.h"
 #include "list_ring.h"
 #include "node_array.h"
 #include "text_limits.h"
+#include "text_search.h"
 #include "zostring_appender.h"
 
 namespace {
@@ -31,6 +33,11 @@ const char kSlotPrefix[] = "__$$_SLOT_";
 const char kFacetSuffix[] = "_FACET__";
 const std::size_t kPrefixLength = sizeof kSlotPrefix - 1;
 const std::size_t kSuffixLength = sizeof kFacetSuffix - 1;
+
+// The two questions of sortByKeys(byValue, asNumber): which list holds the keys, and how they
+// compare.
+constexpr bool kBySlot = false, kByValue = true;
+constexpr bool kAsText = false, kAsNumber = true;
 
 // Points `entry` at `value`, a value node or null.
 void set_value(SlotEntry& entry, CListNode* value) {
@@ -128,14 +135,33 @@ CListNode* pair_appended(CStrList& slots, CStrList& values, SlotIndex& index,
   return nullptr;
 }
 
-// The first occurrence of `needle` in [from, end), or null; an empty needle is found at `from`
-// itself.
-char* find_text(char* from, char* end, std::string_view needle) {
-  if (needle.empty()) return from;
-  const std::string_view hay(from, static_cast<std::size_t>(end - from));
-  const std::size_t at = hay.find(needle);
-  return at == std::string_view::npos ? nullptr : from + at;
-}
+using zl::DelimiterSearch;
+
+// What both blob readers start from: a working copy of the text, cut in place as it is read,
+// and a search for each delimiter. Nothing to read (Ready() false, and the reader answers 0)
+// for a null or empty text, an unset delimiter, or a heap that cannot hold the copy.
+class BlobCopy {
+ public:
+  BlobCopy(const char* text, const char* column, const char* row)
+      : copy_(text != nullptr && *text != '\0' && column != nullptr && row != nullptr
+                  ? zl::heap_strdup(text)
+                  : nullptr),
+        end_(copy_ != nullptr ? copy_.get() + std::strlen(copy_.get()) : nullptr),
+        column_(copy_ != nullptr ? column : ""),
+        row_(copy_ != nullptr ? row : "") {}
+
+  bool Ready() const { return copy_ != nullptr; }
+  char* Begin() const { return copy_.get(); }
+  char* End() const { return end_; }
+  const DelimiterSearch& Column() const { return column_; }
+  const DelimiterSearch& Row() const { return row_; }
+
+ private:
+  const zl::HeapText copy_;
+  char* const end_;
+  const DelimiterSearch column_;
+  const DelimiterSearch row_;
+};
 
 // One pair of the cutting reader, cut out of its working text in place: slot and value end in
 // zeros; `next` is where the following pair starts, null at the end of the text.
@@ -150,19 +176,19 @@ struct BlobCut {
 // delimiter, the row delimiter from the slot's start ends the slot and the value is empty.
 // `columnLeft` false skips the column search (an earlier one failed, so this one would);
 // it is updated.
-BlobCut cut_pair(char* p, char* end, std::string_view column, std::string_view row,
+BlobCut cut_pair(char* p, char* end, const DelimiterSearch& column, const DelimiterSearch& row,
                  bool& columnLeft) {
   BlobCut cut{p, nullptr, nullptr};
-  char* const columnAt = columnLeft ? find_text(p, end, column) : nullptr;
+  char* const columnAt = columnLeft ? column.Find(p, end) : nullptr;
   columnLeft = columnAt != nullptr;
   if (columnAt != nullptr) {
     *columnAt = '\0';
-    cut.value = columnAt + column.size();
+    cut.value = columnAt + column.Delimiter().size();
   }
-  char* const rowAt = find_text(columnAt != nullptr ? cut.value : p, end, row);
+  char* const rowAt = row.Find(columnAt != nullptr ? cut.value : p, end);
   if (rowAt != nullptr) {
     *rowAt = '\0';
-    cut.next = rowAt + row.size();
+    cut.next = rowAt + row.Delimiter().size();
   }
   if (columnAt == nullptr) cut.value = rowAt != nullptr ? rowAt : end;
   return cut;
@@ -173,20 +199,21 @@ BlobCut cut_pair(char* p, char* end, std::string_view column, std::string_view r
 // nothing. The text must not be empty.
 class PieceScanner {
  public:
-  PieceScanner(char* begin, char* end, const char* delimiter)
+  PieceScanner(char* begin, char* end, const DelimiterSearch& delimiter)
       : pos_(begin), end_(end), delimiter_(delimiter) {}
 
   // The next piece as [*start, *stop); false when there is none.
   bool Next(char** start, char** stop) {
     if (pos_ == nullptr) return false;
     *start = pos_;
-    char* found = delimiter_.empty() ? nullptr : find_text(pos_, end_, delimiter_);
+    const std::size_t size = delimiter_.Delimiter().size();
+    char* found = size == 0 ? nullptr : delimiter_.Find(pos_, end_);
     if (found == nullptr) {
       *stop = end_;
       pos_ = nullptr;
     } else {
       *stop = found;
-      pos_ = found + delimiter_.size() == end_ ? nullptr : found + delimiter_.size();
+      pos_ = found + size == end_ ? nullptr : found + size;
     }
     return true;
   }
@@ -194,7 +221,7 @@ class PieceScanner {
  private:
   char* pos_;
   char* end_;
-  std::string_view delimiter_;
+  const DelimiterSearch& delimiter_;
 };
 
 // The value of a row of the row reader, zero-terminated in place: for a facet slot the
@@ -239,26 +266,20 @@ class SlotPresence {
   bool Contains(CStrList& slots, const char* slot) {
     if (!built_) {
       built_ = true;
-      try {
-        for (CListNode* n = slots.GetFirst(); n != nullptr; n = slots.GetNext(n))
-          texts_.emplace(text_of(n));
-      } catch (const std::bad_alloc&) {
-        giveUp();
-      }
+      if (!zl::heap_try([&] { fill(slots); })) giveUp();
     }
     return usable_ ? texts_.find(slot) != texts_.end() : slots.IsMember(slot) != 0;
   }
 
   void Add(const char* slot) {
-    if (!built_ || !usable_) return;
-    try {
-      texts_.emplace(slot);
-    } catch (const std::bad_alloc&) {
-      giveUp();
-    }
+    if (built_ && usable_ && !zl::heap_try([&] { texts_.emplace(slot); })) giveUp();
   }
 
  private:
+  void fill(CStrList& slots) {
+    for (CListNode* n = slots.GetFirst(); n != nullptr; n = slots.GetNext(n))
+      texts_.emplace(text_of(n));
+  }
   void giveUp() {
     usable_ = false;
     texts_.clear();
@@ -284,18 +305,16 @@ void copy_cut(const char* text, char* buffer, int size) {
 bool blob_fits(CStrList& slots, CStrList& values, const char* column, const char* row) {
   const std::size_t c = column != nullptr ? std::strlen(column) : 0;
   const std::size_t r = row != nullptr ? std::strlen(row) : 0;
-  zl::TextLength length;
   CListNode* v = values.GetFirst();
-  for (CListNode* s = slots.GetFirst(); s != nullptr && length.Fits(); s = slots.GetNext(s)) {
-    if (length.Length() != 0) length.Add(r);
-    length.Add(std::strlen(text_of(s)));
-    length.Add(c);
-    if (v != nullptr) {
-      length.Add(std::strlen(text_of(v)));
-      v = values.GetNext(v);
-    }
-  }
-  return length.Fits();
+  return zl::join_length(slots, r,
+                         [&](zl::TextLength& length, CListNode* s) {
+                           length.Add(std::strlen(text_of(s)));
+                           length.Add(c);
+                           if (v == nullptr) return;
+                           length.Add(std::strlen(text_of(v)));
+                           v = values.GetNext(v);
+                         })
+      .Fits();
 }
 
 // `size` for CopyToBuffer, which counts in unsigned int.
@@ -649,58 +668,43 @@ unsigned long CzoStrListPair::GetTextBlobLen() {
 }
 
 int CzoStrListPair::AddTextBlob(const char* text) {
-  if (text == nullptr || *text == '\0') return 0;
-  const char* column = ColumnDelimiter();
-  const char* row = RowDelimiter();
-  if (column == nullptr || row == nullptr) return 0;
-  const std::size_t length = std::strlen(text);
-  char* copy = zl::heap_strdup(text);
-  if (copy == nullptr) return 0;
+  const BlobCopy blob(text, ColumnDelimiter(), RowDelimiter());
+  if (!blob.Ready()) return 0;
   // Once a column search from some point fails, every later one fails too: remembering it
   // keeps the reading linear in the text.
   bool columnLeft = true;
-  int answer = 1;
-  for (char* p = copy; p != nullptr;) {
-    const BlobCut cut = cut_pair(p, copy + length, column, row, columnLeft);
-    if (*cut.slot == '\0' || !appendPair(cut.slot, cut.value, 0)) {
-      answer = 0;
-      break;
-    }
+  for (char* p = blob.Begin(); p != nullptr;) {
+    const BlobCut cut = cut_pair(p, blob.End(), blob.Column(), blob.Row(), columnLeft);
+    if (*cut.slot == '\0' || !appendPair(cut.slot, cut.value, 0)) return 0;
     p = cut.next;
   }
-  zl::heap_free(copy);
-  return answer;
+  return 1;
 }
 
 int CzoStrListPair::AddTextBlobWithWorkaround(const char* text) {
-  if (text == nullptr || *text == '\0') return 0;
-  const char* column = ColumnDelimiter();
-  const char* row = RowDelimiter();
-  if (column == nullptr || row == nullptr) return 0;
-  const std::size_t length = std::strlen(text);
-  char* copy = zl::heap_strdup(text);
-  if (copy == nullptr) return 0;
-  int answer = 1;
+  const BlobCopy blob(text, ColumnDelimiter(), RowDelimiter());
+  if (!blob.Ready()) return 0;
   SlotPresence present;
-  PieceScanner rows(copy, copy + length, row);
+  PieceScanner rows(blob.Begin(), blob.End(), blob.Row());
   char *rowStart, *rowStop;
-  while (answer && rows.Next(&rowStart, &rowStop)) {
+  while (rows.Next(&rowStart, &rowStop)) {
     if (rowStart == rowStop) continue;
-    PieceScanner fields(rowStart, rowStop, column);
+    PieceScanner fields(rowStart, rowStop, blob.Column());
     char *slot, *slotStop;
     fields.Next(&slot, &slotStop);
     *slotStop = '\0';
     if (is_blank(slot)) continue;
     const char* value = row_value(fields, slotStop, IsFacetSlot(slot) != 0);
     const unsigned long before = GetLength();
+    int answer = 1;
     if (!is_blank(value))
       answer = SetValue(slot, value, 0);
     else if (!present.Contains(m_slots, slot))
       answer = SetValue(slot, "", 0);
     if (GetLength() != before) present.Add(slot);
+    if (answer == 0) return 0;
   }
-  zl::heap_free(copy);
-  return answer;
+  return 1;
 }
 
 int CzoStrListPair::Sort() {
@@ -717,11 +721,11 @@ int CzoStrListPair::Sort() {
   }
 }
 
-int CzoStrListPair::SortAsNumber() { return sortByKeys(false, true); }
+int CzoStrListPair::SortAsNumber() { return sortByKeys(kBySlot, kAsNumber); }
 
-int CzoStrListPair::SortByValue() { return sortByKeys(true, false); }
+int CzoStrListPair::SortByValue() { return sortByKeys(kByValue, kAsText); }
 
-int CzoStrListPair::SortByValueAsNumber() { return sortByKeys(true, true); }
+int CzoStrListPair::SortByValueAsNumber() { return sortByKeys(kByValue, kAsNumber); }
 
 int CzoStrListPair::sortByKeys(bool byValue, bool asNumber) {
   const std::size_t n = m_slots.GetLength();

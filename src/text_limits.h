@@ -13,6 +13,7 @@
 #define ZOLISTA_SRC_TEXT_LIMITS_H
 
 #include <cstddef>
+#include <cstring>
 
 namespace zl {
 
@@ -66,6 +67,28 @@ class TextLength {
   std::size_t length_ = 0;
   bool fits_ = true;
 };
+
+// The length of a join over the nodes of `list` (a CDLList), first to last: piece(length, n)
+// adds the piece of node n, and `separator` bytes go before a piece once the text so far is
+// not empty, so leading empty pieces leave no separator behind. Stops at the first piece
+// that takes the length past kMaxTextLength.
+template <class List, class Piece>
+TextLength join_length(List& list, std::size_t separator, Piece piece) {
+  TextLength length;
+  for (auto* n = list.GetFirst(); n != nullptr && length.Fits(); n = list.GetNext(n)) {
+    if (length.Length() != 0) length.Add(separator);
+    piece(length, n);
+  }
+  return length;
+}
+
+// The length of the join of the item texts of `list` with `separator` bytes between them.
+template <class List>
+TextLength join_length(List& list, std::size_t separator) {
+  return join_length(list, separator, [](TextLength& length, auto* n) {
+    length.Add(std::strlen(static_cast<const char*>(n->Item())));
+  });
+}
 
 }  // namespace zl
 

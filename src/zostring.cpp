@@ -32,6 +32,19 @@ char* new_block(unsigned long long size) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Brackets a scope with one TimerOn / TimerOff pair of the host utility library, so that
+// every return from the scope passes its TimerOff.
+class HostTimer {
+ public:
+  HostTimer(const char* group, const char* name) : token_(TimerOn(group, name)) {}
+  ~HostTimer() { TimerOff(token_); }
+  HostTimer(const HostTimer&) = delete;
+  HostTimer& operator=(const HostTimer&) = delete;
+
+ private:
+  const unsigned int token_;
+};
+
 // The block of a text of `count` characters set afresh: the size word, the text and its NUL,
 // and as many spare bytes as the text has characters (2 * count + 5 bytes).
 unsigned long long set_block_size(unsigned long count) { return kTextOffset + 2ull * count + 1; }
@@ -303,32 +316,28 @@ int CzoString::setRange(const char* text, unsigned long count) {
 }
 
 int CzoString::appendCounted(unsigned long* length, const char* text, unsigned long count) {
-  const unsigned int token = TimerOn("String", "appendString");
+  const HostTimer timer("String", "appendString");
+  if (text == nullptr) return 1;
   std::size_t total = *length;
-  int ok = text == nullptr || zl::checked_add(total, count);  // past the longest text: refused
-  if (text && ok) {
-    const unsigned long long old_length = *length, needed = old_length + count + 1;
-    unsigned long long capacity = 2ull * count + 1;  // an empty string always gets a new block
-    if (old_length > 0) capacity = block_of(m_pText)->size - kTextOffset;
-    if (old_length > 0 && needed <= capacity) {
-      std::memmove(m_pText + old_length, text, count);  // text may be this string's own
-      m_pText[old_length + count] = '\0';
-    } else {
-      while (capacity < needed) capacity *= 2;
-      if (grown_block_size(capacity) > kMaxBlockSize)  // still >= needed
-        capacity = kMaxBlockSize - grown_block_size(0);
-      char* fresh = new_block(grown_block_size(capacity));
-      ok = fresh != nullptr;
-      if (ok) {
-        if (old_length > 0) std::memcpy(fresh, m_pText, old_length);
-        std::memcpy(fresh + old_length, text, count);  // before the old block goes
-        fresh[old_length + count] = '\0';
-        Empty();
-        m_pText = fresh;
-      }
-    }
-    if (ok) *length += count;
+  if (!zl::checked_add(total, count)) return 0;  // past the longest text: refused
+  const unsigned long long old_length = *length, needed = old_length + count + 1;
+  unsigned long long capacity = 2ull * count + 1;  // an empty string always gets a new block
+  if (old_length > 0) capacity = block_of(m_pText)->size - kTextOffset;
+  if (old_length > 0 && needed <= capacity) {
+    std::memmove(m_pText + old_length, text, count);  // text may be this string's own
+    m_pText[old_length + count] = '\0';
+  } else {
+    while (capacity < needed) capacity *= 2;
+    if (grown_block_size(capacity) > kMaxBlockSize)  // still >= needed
+      capacity = kMaxBlockSize - grown_block_size(0);
+    char* fresh = new_block(grown_block_size(capacity));
+    if (fresh == nullptr) return 0;
+    if (old_length > 0) std::memcpy(fresh, m_pText, old_length);
+    std::memcpy(fresh + old_length, text, count);  // before the old block goes
+    fresh[old_length + count] = '\0';
+    Empty();
+    m_pText = fresh;
   }
-  TimerOff(token);
-  return ok;
+  *length += count;
+  return 1;
 }

@@ -17,6 +17,7 @@
 #include "hostutil.h"
 #include "pair_model.h"
 #include "ring_check.h"
+#include "text_search.h"
 #include "ztest.h"
 
 namespace {
@@ -794,6 +795,116 @@ TEST_F(TextBlob, ReadersStayInsideLongAndHostileTexts) {
   EXPECT_STREQ(rows.GetSlotAt(static_cast<int>(rows.GetLength()) - 1, nullptr),
                std::string(100000, 'x').c_str());
   ExpectConsistent(rows);
+}
+
+// ---- the readers' delimiter search ----
+
+// Every place a search may start from, in texts of near matches (long runs of a delimiter's
+// borders): the search of a long delimiter finds what the plain search finds, as it does when
+// the heap refuses its table.
+TEST(DelimiterSearch, FindsThePlainSearchsFirstOccurrenceFromEveryStart) {
+  const std::string run(40, 'a');
+  struct Case {
+    std::string text, delimiter;
+  } cases[] = {
+      {run + run + "b" + run, run + "b"},
+      {run + run + "b" + run, "b" + run},
+      {"aab" + run + "ab" + run + "abaab", run + "ab"},
+      {std::string(200, 'a'), run},
+      {std::string(200, 'a'), std::string(39, 'a') + "c"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  std::mt19937 random(20261226);
+  for (int round = 0; round < 40; ++round) {
+    // Periodic delimiters over two letters, with texts made of pieces of them.
+    std::string period;
+    for (std::size_t n = random() % 5 + 1; period.size() < n;) period += "ab"[random() % 2];
+    std::string delimiter;
+    while (delimiter.size() < zl::DelimiterSearch::kTableFrom + random() % 20) delimiter += period;
+    delimiter[delimiter.size() - 1 - random() % 3] = "ab"[random() % 2];
+    std::string text;
+    while (text.size() < 300) text += delimiter.substr(0, random() % delimiter.size() + 1);
+    all.push_back({text, delimiter});
+  }
+  for (const Case& k : all) {
+    SCOPED_TRACE(k.delimiter + " in " + k.text);
+    std::vector<char> text(k.text.begin(), k.text.end());
+    char* const begin = text.data();
+    char* const end = begin + text.size();
+    ztest::HeapScope scope;
+    const zl::DelimiterSearch linear(k.delimiter);
+    ASSERT_TRUE(linear.Linear());
+    std::optional<zl::DelimiterSearch> plain;
+    ztest::EmplaceRefusingFirst(plain, k.delimiter);
+    ASSERT_FALSE(plain->Linear());
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      const std::size_t at = std::string_view(k.text).find(k.delimiter, from);
+      char* const expected = at == std::string::npos ? nullptr : begin + at;
+      EXPECT_EQ(linear.Find(begin + from, end), expected) << "from " << from;
+      EXPECT_EQ(plain->Find(begin + from, end), expected) << "from " << from;
+    }
+  }
+}
+
+// A long delimiter whose occurrence begins inside a longer near match: both readers cut at
+// the leftmost occurrence, as with a short delimiter.
+TEST_F(TextBlob, ReadersCutALongDelimiterAtItsLeftmostOccurrence) {
+  const std::string run(40, 'a'), column = run + "b";
+  std::string periodic;
+  for (int i = 0; i < 20; ++i) periodic += "ab";
+  const std::string row = periodic + "c";
+  const std::string inRun = "x" + run + "aaaaab1", inPeriod = "k=v" + periodic + "abc" + "k2=v2";
+  for (auto reader : {&CzoStrListPair::AddTextBlob, &CzoStrListPair::AddTextBlobWithWorkaround}) {
+    ExpectReads(column.c_str(), "\n", {{inRun.c_str(), 1, {{"xaaaaa", "1"}}}}, reader);
+    ExpectReads("=", row.c_str(), {{inPeriod.c_str(), 1, {{"k", "vab"}, {"k2", "v2"}}}}, reader);
+  }
+}
+
+// Pairs written with long delimiters read back as they were, by both readers, though slots
+// and values are runs of near matches of both delimiters. A slot ends in a digit (no
+// delimiter starts inside it, and the slots are distinct, so the row reader appends each);
+// a value neither ends in a prefix of the row delimiter nor starts with the rest of one.
+TEST_F(TextBlob, ReadersCutAtLongDelimitersAmongNearMatches) {
+  const std::string run(40, 'a'), column = run + "b", row = "b" + run;
+  std::mt19937 random(20261227);
+  const auto near_matches = [&] {
+    std::string t;
+    for (std::size_t pieces = random() % 4; pieces > 0; --pieces)
+      t += std::string(random() % 42, 'a') + (random() % 2 ? "b" : "");
+    return t;
+  };
+  const auto clear = [&](const std::string& t) {
+    return t.find(column) == std::string::npos && t.find(row) == std::string::npos;
+  };
+  const auto value = [&] {
+    for (;;) {
+      const std::string t = near_matches();
+      bool fits = clear(t) && t.compare(0, run.size(), run) != 0;
+      for (std::size_t k = 1; k < row.size() && k <= t.size(); ++k)
+        if (t.compare(t.size() - k, k, row, 0, k) == 0) fits = false;
+      if (fits) return t;
+    }
+  };
+  for (int round = 0; round < 30; ++round) {
+    CzoStrListPair source;
+    source.SetDelimiters(column.c_str(), row.c_str());
+    for (int i = static_cast<int>(random() % 8) + 1; i > 0; --i) {
+      std::string slot;
+      do slot = near_matches() + std::to_string(i);
+      while (!clear(slot));
+      ASSERT_EQ(source.Append(slot.c_str(), value().c_str(), 0), 1);
+    }
+    CzoString blob;
+    ASSERT_EQ(source.GetTextBlob(blob), 1);
+    SCOPED_TRACE(blob.Text());
+    for (auto reader : {&CzoStrListPair::AddTextBlob, &CzoStrListPair::AddTextBlobWithWorkaround}) {
+      CzoStrListPair target;
+      target.SetDelimiters(column.c_str(), row.c_str());
+      EXPECT_EQ((target.*reader)(blob.Text()), 1);
+      EXPECT_EQ(Pairs(target), Pairs(source));
+      ExpectConsistent(target);
+    }
+  }
 }
 
 // ---- facet slots ----

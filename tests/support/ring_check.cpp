@@ -1,11 +1,12 @@
 // ring_check.cpp - the ring checker.
 #include "ring_check.h"
 
+#include "zolista/ranges.h"
 #include "zolista/strlistpair.h"
 
 namespace {
 
-// The protected fields of a list, for reading. Never made: it only names the fields.
+// The protected fields of a list, for reading: a derived class may name them. Never made.
 struct Fields : CDLList {
   static CListNode* CDLList::*Head() { return &Fields::m_phead; }
   static unsigned long CDLList::*Length() { return &Fields::m_length; }
@@ -13,28 +14,14 @@ struct Fields : CDLList {
   static unsigned long CDLList::*CachedIndex() { return &Fields::m_lastIndex; }
 };
 
-// The container's two lists are private: an explicit instantiation may name them (access is
-// not checked there), and hands their member pointers to the friend it defines.
-template <class Tag, typename Tag::Type kMember>
-struct Expose {
-  friend typename Tag::Type Member(Tag) { return kMember; }
-};
-struct SlotsTag {
-  using Type = CStrList CzoStrListPair::*;
-  friend Type Member(SlotsTag);
-};
-struct ValuesTag {
-  using Type = CStrList CzoStrListPair::*;
-  friend Type Member(ValuesTag);
-};
-template struct Expose<SlotsTag, &CzoStrListPair::m_slots>;
-template struct Expose<ValuesTag, &CzoStrListPair::m_values>;
+// The container's two lists, through the read-only door the ranges have to them.
+using ContainerLists = zolista::ranges_detail::Access;
 
 }  // namespace
 
 namespace ztest {
 
-::testing::AssertionResult RingOk(CDLList& list, Sentinel sentinel) {
+::testing::AssertionResult RingOk(const CDLList& list, Sentinel sentinel) {
   CListNode* head = list.*Fields::Head();
   const unsigned long length = list.*Fields::Length();
   CListNode* cached = list.*Fields::CachedNode();
@@ -73,13 +60,13 @@ namespace ztest {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult RingsOk(CzoStrListPair& container) {
+::testing::AssertionResult RingsOk(const CzoStrListPair& container) {
   if (::testing::AssertionResult slots =
-          RingOk(container.*Member(SlotsTag{}), Sentinel::kMayBeMissing);
+          RingOk(ContainerLists::slots(container), Sentinel::kMayBeMissing);
       !slots)
     return ::testing::AssertionFailure() << "slot list: " << slots.message();
   if (::testing::AssertionResult values =
-          RingOk(container.*Member(ValuesTag{}), Sentinel::kMayBeMissing);
+          RingOk(ContainerLists::values(container), Sentinel::kMayBeMissing);
       !values)
     return ::testing::AssertionFailure() << "value list: " << values.message();
   return ::testing::AssertionSuccess();

@@ -17,11 +17,11 @@ enum class Sentinel { kRequired, kMayBeMissing };
 // Whether the ring of `list` is whole: the sentinel there, without item or data; both links
 // of every node consistent; as many nodes forward as backward, and as many as the stored
 // length; the last-access cache either empty, with index 0, or on the node of its index.
-::testing::AssertionResult RingOk(CDLList& list, Sentinel sentinel = Sentinel::kRequired);
+::testing::AssertionResult RingOk(const CDLList& list, Sentinel sentinel = Sentinel::kRequired);
 
 // RingOk of the container's slot list and value list, either of which may lack its sentinel
 // when the container was made on an exhausted heap.
-::testing::AssertionResult RingsOk(CzoStrListPair& container);
+::testing::AssertionResult RingsOk(const CzoStrListPair& container);
 
 }  // namespace ztest
 

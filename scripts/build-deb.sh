@@ -7,7 +7,8 @@
 # by dpkg-buildpackage -b from a clean copy of the checkout's files in build/deb/src, since
 # dpkg-buildpackage writes beside the tree it builds; they land in build/deb/out with the
 # .changes and .buildinfo. lintian then checks all of them: any error or warning fails, the
-# informational tags are listed. --reproducible builds a second time, from a copy in another
+# informational tags are listed. The consumer programs of tests/consumer are then built with
+# pkg-config against the unpacked packages, and run. --reproducible builds a second time, from a copy in another
 # folder and later, and fails unless every package is byte-identical to the first build's.
 # DEB_BUILD_OPTIONS=parallel=N limits the build's jobs (default: every processor).
 set -uo pipefail
@@ -24,7 +25,7 @@ esac
 # Every tool first, each with the Debian package that has it: nothing is built without them.
 missing=()
 for tool in dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian cmake:cmake \
-            ninja:ninja-build g++:g++ git:git; do
+            ninja:ninja-build g++:g++ git:git pkg-config:pkg-config; do
   command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -56,6 +57,25 @@ rc=$?
 printf '%s\n' "$tags"
 [ $rc -eq 0 ] || { echo "build-deb: lintian reports errors or warnings"; exit 1; }
 echo "build-deb: lintian: no errors, no warnings"
+
+# A host built against the unpacked packages, with pkg-config's flags. Installed, the stand-in
+# is on the linker's and loader's paths; unpacked here, -rpath-link and LD_LIBRARY_PATH say
+# where it is.
+root=$top/build/deb/root
+rm -rf "$root" && mkdir -p "$root" || exit 1
+for f in "$out"/*.deb; do
+  [[ $f == *-dbgsym_* ]] || dpkg-deb -x "$f" "$root" || exit 1
+done
+libdir=$(echo "$root"/usr/lib/*-linux-gnu)
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+# shellcheck disable=SC2046  # the flags are words
+g++ -std=c++17 $(pkg-config --cflags zolista) tests/consumer/cpp_host.cpp -o "$root/cpp_host" \
+  $(pkg-config --libs zolista) "-Wl,-rpath-link,$libdir" &&
+  gcc -std=c99 $(pkg-config --cflags zolista) tests/consumer/c_host.c -o "$root/c_host" \
+    $(pkg-config --libs zolista) "-Wl,-rpath-link,$libdir" &&
+  LD_LIBRARY_PATH=$libdir "$root/cpp_host" && LD_LIBRARY_PATH=$libdir "$root/c_host" ||
+  { echo "build-deb: a host built against the packages failed"; exit 1; }
+echo "build-deb: a host built with pkg-config against the unpacked packages runs"
 
 [ $reproducible -eq 1 ] || exit 0
 # The second copy's folder differs in name and depth, and the build starts later.

@@ -26,7 +26,7 @@ cd "$(dirname "$0")/.." || exit 2
 all_targets=(linux-x64 linux-x64-asan linux-x86 win32 win64)
 common_packages="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen"
 declare -A target_packages=(
-  [linux-x64]="dpkg-dev debhelper lintian git abigail-tools"
+  [linux-x64]="dpkg-dev debhelper lintian git abigail-tools clang-14 libc++-14-dev"
   [linux-x64-asan]=""
   [linux-x86]="g++-multilib abigail-tools"
   [win32]="g++-mingw-w64-i686 wine wine32:i386"
@@ -57,7 +57,7 @@ fuzz_packages="clang libclang-rt-14-dev"  # the short fuzz runs, after linux-x64
 consumer_script=tests/consumer/run.sh
 deb_script=scripts/build-deb.sh
 abi_script=scripts/check-abi.sh
-abi_test_script=tests/abi/run.sh
+release_test_script=tests/release/run.sh
 declare -A abi_arch=([linux-x64]=x86_64 [linux-x86]=i386)
 fuzz_script=scripts/fuzz.sh
 valgrind_script=scripts/valgrind.sh
@@ -327,10 +327,12 @@ step_deb() {
 }
 
 # The release build's ABI against the committed baseline; with linux-x64, also the check's
-# own test (a changed layout caught, a corrupt baseline refused).
+# own test and the release scripts' (tests/release: a changed layout caught, a corrupt
+# baseline refused, a missing tool named).
 step_abi() {
   timed_check "$1 abi" env "TEST_ALL_JOBS=$jobs" bash "$abi_script" "${abi_arch[$1]}"
-  [ "$1" != linux-x64 ] || timed_check "$1 abi-test" env "TEST_ALL_JOBS=$jobs" bash "$abi_test_script"
+  [ "$1" != linux-x64 ] || timed_check "$1 release-scripts" env "TEST_ALL_JOBS=$jobs" \
+    bash "$release_test_script"
 }
 
 step_valgrind() {

@@ -254,12 +254,11 @@ stdlib_guard() {
   }
   refused "without _GLIBCXX_DEBUG" "$cxx" -D_GLIBCXX_DEBUG || return 1
   refused "_GLIBCXX_USE_CXX11_ABI=0" "$cxx" -D_GLIBCXX_USE_CXX11_ABI=0 || return 1
-  # libc++ against this libstdc++ build, where clang and libc++ are installed (Linux).
-  if [ $windows -eq 0 ] && command -v clang++-14 >/dev/null &&
-     echo '#include <cstddef>' | clang++-14 -stdlib=libc++ -x c++ -fsyntax-only - 2>/dev/null; then
+  # libc++ against this libstdc++ build (Linux; clang-14 and libc++-14-dev).
+  if [ $windows -eq 0 ]; then
+    echo '#include <cstddef>' | clang++-14 -stdlib=libc++ -x c++ -fsyntax-only - ||
+      { echo "clang++-14 -stdlib=libc++ does not work: install clang-14 libc++-14-dev"; return 1; }
     refused "uses another C++ standard library" clang++-14 -stdlib=libc++ || return 1
-  else
-    echo "libc++ case not run: clang++-14 with libc++-14-dev is not installed"
   fi
   # The same host without such a flag compiles, and the C host is unaffected by it.
   "$cxx" -std=c++17 "-I$inc" -c "$here/cpp_host.cpp" -o "$out/cpp_host.o" || return 1

@@ -7,8 +7,8 @@
 # by dpkg-buildpackage -b from a clean copy of the checkout's files in build/deb/src, since
 # dpkg-buildpackage writes beside the tree it builds; they land in build/deb/out with the
 # .changes and .buildinfo. lintian then checks all of them: any error or warning fails, the
-# informational tags are listed. The consumer programs of tests/consumer are then built with
-# pkg-config against the unpacked packages, and run. --reproducible builds a second time, from a copy in another
+# informational tags are listed. The consumer programs of tests/consumer are then built
+# against the unpacked packages, with pkg-config and with find_package, and run. --reproducible builds a second time, from a copy in another
 # folder and later, and fails unless every package is byte-identical to the first build's.
 # DEB_BUILD_OPTIONS=parallel=N limits the build's jobs (default: every processor).
 set -uo pipefail
@@ -58,9 +58,9 @@ printf '%s\n' "$tags"
 [ $rc -eq 0 ] || { echo "build-deb: lintian reports errors or warnings"; exit 1; }
 echo "build-deb: lintian: no errors, no warnings"
 
-# A host built against the unpacked packages, with pkg-config's flags. Installed, the stand-in
-# is on the linker's and loader's paths; unpacked here, -rpath-link and LD_LIBRARY_PATH say
-# where it is.
+# The consumer programs built against the unpacked packages, with pkg-config's flags and
+# with find_package. Installed, the stand-in is on the linker's and loader's paths; unpacked
+# here, -rpath-link (CMake adds its own) and LD_LIBRARY_PATH say where it is.
 root=$top/build/deb/root
 rm -rf "$root" && mkdir -p "$root" || exit 1
 for f in "$out"/*.deb; do
@@ -68,14 +68,18 @@ for f in "$out"/*.deb; do
 done
 libdir=$(echo "$root"/usr/lib/*-linux-gnu)
 export PKG_CONFIG_PATH=$libdir/pkgconfig
+run_hosts() { LD_LIBRARY_PATH=$libdir "$1/cpp_host" && LD_LIBRARY_PATH=$libdir "$1/c_host"; }
 # shellcheck disable=SC2046  # the flags are words
 g++ -std=c++17 $(pkg-config --cflags zolista) tests/consumer/cpp_host.cpp -o "$root/cpp_host" \
   $(pkg-config --libs zolista) "-Wl,-rpath-link,$libdir" &&
   gcc -std=c99 $(pkg-config --cflags zolista) tests/consumer/c_host.c -o "$root/c_host" \
     $(pkg-config --libs zolista) "-Wl,-rpath-link,$libdir" &&
-  LD_LIBRARY_PATH=$libdir "$root/cpp_host" && LD_LIBRARY_PATH=$libdir "$root/c_host" ||
-  { echo "build-deb: a host built against the packages failed"; exit 1; }
-echo "build-deb: a host built with pkg-config against the unpacked packages runs"
+  run_hosts "$root" || { echo "build-deb: a host built with pkg-config failed"; exit 1; }
+cmake -S tests/consumer -B "$root/consumer" -G Ninja "-DCMAKE_PREFIX_PATH=$root/usr" \
+  >"$root/consumer.log" 2>&1 && cmake --build "$root/consumer" >>"$root/consumer.log" 2>&1 &&
+  run_hosts "$root/consumer" ||
+  { tail -n 20 "$root/consumer.log"; echo "build-deb: a host built with find_package failed"; exit 1; }
+echo "build-deb: hosts built against the unpacked packages (pkg-config, find_package) run"
 
 [ $reproducible -eq 1 ] || exit 0
 # The second copy's folder differs in name and depth, and the build starts later.

@@ -18,7 +18,8 @@
 # external-missing  with that library gone, find_package fails naming it
 # stdlib-guard a C++ host compiled with another standard-library layout (-D_GLIBCXX_DEBUG,
 #              -D_GLIBCXX_USE_CXX11_ABI=0, libc++ where installed) stops at the class headers
-#              naming the cause; the C host compiled with -D_GLIBCXX_DEBUG builds and runs
+#              naming the cause; the C host compiled with -D_GLIBCXX_DEBUG builds and runs,
+#              and compiles as C++ with it (the C interface serves such a C++ host)
 #
 # One line per check; exit code 0 when all pass. Everything is made below BUILD_DIR/consumer.
 set -uo pipefail
@@ -260,8 +261,11 @@ stdlib_guard() {
       { echo "clang++-14 -stdlib=libc++ does not work: install clang-14 libc++-14-dev"; return 1; }
     refused "uses another C++ standard library" clang++-14 -stdlib=libc++ || return 1
   fi
-  # The same host without such a flag compiles, and the C host is unaffected by it.
+  # The same host without such a flag compiles, and the C host is unaffected by it, compiled
+  # as C or as C++.
   "$cxx" -std=c++17 "-I$inc" -c "$here/cpp_host.cpp" -o "$out/cpp_host.o" || return 1
+  "$cxx" -x c++ -std=c++17 -D_GLIBCXX_DEBUG "-I$inc" -c "$here/c_host.c" -o "$out/c_host_cxx.o" ||
+    return 1
   local libs=(-L"$1/$libdir" -lzolista)
   [ $windows -eq 0 ] || libs=(-Wl,-Bdynamic "${libs[@]}" -Wl,-Bstatic)
   # shellcheck disable=SC2046,SC2086

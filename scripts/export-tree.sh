@@ -8,6 +8,8 @@ set -euo pipefail
 dest=$1
 cd "$(dirname "$0")/.."
 command -v git >/dev/null || { echo "export-tree: git is missing (Debian package git)" >&2; exit 1; }
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+  { echo "export-tree: $PWD is not a git checkout; its files are those git knows" >&2; exit 1; }
 rm -rf "$dest"
 mkdir -p "$dest"
 git ls-files -z --cached --others --exclude-standard |

@@ -5,10 +5,18 @@
 # include the same headers, so a setting read wrongly here stops the library's own build.
 include(CheckCXXSourceCompiles)
 
+# The definitions and options the library's sources get from this folder (a parent project's
+# add_compile_definitions or add_compile_options reach them too), besides CMAKE_CXX_FLAGS.
+get_directory_property(zolista_folder_definitions COMPILE_DEFINITIONS)
+get_directory_property(zolista_folder_options COMPILE_OPTIONS)
+list(TRANSFORM zolista_folder_definitions PREPEND -D)
+
 # Sets VAR to 1 when the preprocessor condition COND holds for this build's C++ compiler.
 function(zolista_stdlib_condition var cond)
   set(CMAKE_TRY_COMPILE_CONFIGURATION ${CMAKE_BUILD_TYPE})
   set(CMAKE_REQUIRED_QUIET ON)
+  set(CMAKE_REQUIRED_DEFINITIONS ${zolista_folder_definitions})
+  list(JOIN zolista_folder_options " " CMAKE_REQUIRED_FLAGS)
   check_cxx_source_compiles("#include <cstddef>\n#if !(${cond})\n#error no\n#endif\nint main() {}"
                             zolista_stdlib_${var})
   if(zolista_stdlib_${var})

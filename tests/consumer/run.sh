@@ -261,9 +261,10 @@ stdlib_guard() {
       { echo "clang++-14 -stdlib=libc++ does not work: install clang-14 libc++-14-dev"; return 1; }
     refused "uses another C++ standard library" clang++-14 -stdlib=libc++ || return 1
   fi
-  # The same host without such a flag compiles, and the C host is unaffected by it, compiled
-  # as C or as C++.
-  "$cxx" -std=c++17 "-I$inc" -c "$here/cpp_host.cpp" -o "$out/cpp_host.o" || return 1
+  # A setting that keeps the layout (libstdc++'s assertions) is accepted; the C host is
+  # unaffected by _GLIBCXX_DEBUG, compiled as C or as C++.
+  "$cxx" -std=c++17 -D_GLIBCXX_ASSERTIONS "-I$inc" -c "$here/cpp_host.cpp" -o "$out/cpp_host.o" ||
+    return 1
   "$cxx" -x c++ -std=c++17 -D_GLIBCXX_DEBUG "-I$inc" -c "$here/c_host.c" -o "$out/c_host_cxx.o" ||
     return 1
   local libs=(-L"$1/$libdir" -lzolista)

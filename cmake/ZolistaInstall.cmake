@@ -11,17 +11,19 @@ install(TARGETS zolista EXPORT zolistaTargets
   ARCHIVE COMPONENT development
   FILE_SET HEADERS COMPONENT development)
 
-# The host utility library: the stand-in travels with the library (its header with the
-# library's own, apart from them); an external one is found again by the package config.
+# The host utility library: the stand-in travels with the library, its header in a folder of
+# its own that pkg-config's Cflags leave out (a host that uses the stand-in's controls adds
+# ${includedir}/zolista-hostutil, the .pc's hostutil_includedir; the CMake target
+# zolista::hostutil carries it); an external one is found again by the package config.
 if(ZOLISTA_HOSTUTIL STREQUAL "standin")
   install(TARGETS hostutil EXPORT zolistaTargets
     RUNTIME COMPONENT runtime
     LIBRARY COMPONENT runtime NAMELINK_COMPONENT development
     ARCHIVE COMPONENT development
-    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zolista/hostutil
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zolista-hostutil
       COMPONENT development)
-  set(zolista_pc_cflags_extra " -I\${includedir}/zolista/hostutil")
-  set(zolista_pc_libs_private "-lhostutil")
+  set(zolista_pc_libs_private "-lzolista-hostutil")
+  set(zolista_pc_hostutil_includedir "\${includedir}/zolista-hostutil")
 else()
   if(WIN32)
     set(ZOLISTA_HOSTUTIL_LINK_VAR ZOLISTA_HOSTUTIL_IMPLIB)
@@ -33,8 +35,8 @@ else()
   get_filename_component(ZOLISTA_HOSTUTIL_LINK_DIR "${zolista_hostutil_link_file}" DIRECTORY)
   get_filename_component(ZOLISTA_HOSTUTIL_RUNTIME_NAME "${ZOLISTA_HOSTUTIL_LIBRARY}" NAME)
   get_filename_component(ZOLISTA_HOSTUTIL_RUNTIME_DIR "${ZOLISTA_HOSTUTIL_LIBRARY}" DIRECTORY)
-  set(zolista_pc_cflags_extra "")
   set(zolista_pc_libs_private "\"${zolista_hostutil_link_file}\"")
+  set(zolista_pc_hostutil_includedir "")
 endif()
 
 install(EXPORT zolistaTargets NAMESPACE zolista:: DESTINATION ${ZOLISTA_INSTALL_CMAKEDIR}

@@ -17,9 +17,9 @@ set -uo pipefail
 
 declare -A packages=(
   [common]="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen"
-  [linux-x64]=""
+  [linux-x64]="dpkg-dev debhelper lintian git abigail-tools clang-14 libc++-14-dev"  # deb, abi
   [linux-x64-asan]=""
-  [linux-x86]="g++-multilib"
+  [linux-x86]="g++-multilib abigail-tools"
   [win32]="g++-mingw-w64-i686 wine wine32:i386"
   [win64]="g++-mingw-w64-x86-64-posix wine wine64"
   [fuzz]="clang libclang-rt-14-dev"

@@ -3,9 +3,10 @@
 #
 #   scripts/test-all.sh [--valgrind] [TARGET...]
 #
-#   linux-x64       g++; also the consumer projects and the API reference (docs)
+#   linux-x64       g++; also the consumer projects, the API reference (docs), the Debian
+#                   packages (built twice: lintian and reproducibility) and the ABI check
 #   linux-x64-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
-#   linux-x86       g++ -m32
+#   linux-x86       g++ -m32; also the ABI check
 #   win32           i686 mingw-w64 cross build, tests under wine
 #   win64           x86-64 mingw-w64 cross build, tests under wine
 #   --valgrind      also runs the test programs of linux-x64 and linux-x86 under memcheck
@@ -25,9 +26,9 @@ cd "$(dirname "$0")/.." || exit 2
 
 all_targets=(linux-x64 linux-x64-asan linux-x86 win32 win64)
 declare -A target_steps=(
-  [linux-x64]="build test consumer docs"
+  [linux-x64]="build test consumer docs deb abi"
   [linux-x64-asan]="build test"
-  [linux-x86]="build test"
+  [linux-x86]="build test abi"
   [win32]="wine build test consumer"
   [win64]="wine build test consumer"
 )
@@ -41,6 +42,10 @@ declare -A target_ctest_options=(
 valgrind_targets=" linux-x64 linux-x86 "  # --valgrind adds a step to these
 
 consumer_script=tests/consumer/run.sh
+deb_script=scripts/build-deb.sh
+abi_script=scripts/check-abi.sh
+release_test_script=tests/release/run.sh
+declare -A abi_arch=([linux-x64]=x86_64 [linux-x86]=i386)
 fuzz_script=scripts/fuzz.sh
 valgrind_script=scripts/valgrind.sh
 
@@ -243,6 +248,34 @@ step_docs() {
     failed_builds+=("$t docs")
     echo "--- $t docs: FAILED ($(elapsed "$start"))"
   fi
+}
+
+# Runs a check's command with its output in build/test-all/NAME.log (spaces as dots) and
+# records its result: timed_check NAME COMMAND...
+timed_check() {
+  local name=$1 start
+  shift
+  start=$(date +%s)
+  if logged "$logs/${name// /.}.log" "$@"; then
+    check_passed "$name" "$(elapsed "$start")"
+  else
+    check_failed "$name" "$(elapsed "$start")"
+  fi
+}
+
+# The Debian packages, built twice from copies in two folders: lintian on them, and the two
+# builds byte-identical.
+step_deb() {
+  timed_check "$1 deb" env "DEB_BUILD_OPTIONS=parallel=$jobs" bash "$deb_script" --reproducible
+}
+
+# The release build's ABI against the committed baseline; with linux-x64, also the check's
+# own test and the release scripts' (tests/release: a changed layout caught, a corrupt
+# baseline refused, a missing tool named).
+step_abi() {
+  timed_check "$1 abi" env "TEST_ALL_JOBS=$jobs" bash "$abi_script" "${abi_arch[$1]}"
+  [ "$1" != linux-x64 ] || timed_check "$1 release-scripts" env "TEST_ALL_JOBS=$jobs" \
+    bash "$release_test_script"
 }
 
 step_valgrind() {

@@ -4,6 +4,7 @@
 #ifndef ZOLISTA_BSTREE_H
 #define ZOLISTA_BSTREE_H
 
+#include "zolista/abi_config.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
 

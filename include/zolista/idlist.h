@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "zolista/abi_config.h"
 #include "zolista/dllist.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"

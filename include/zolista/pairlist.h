@@ -4,6 +4,7 @@
 #ifndef ZOLISTA_PAIRLIST_H
 #define ZOLISTA_PAIRLIST_H
 
+#include "zolista/abi_config.h"
 #include "zolista/dllist.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"

@@ -53,6 +53,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "zolista/abi_config.h"
 #include "zolista/bstree.h"
 #include "zolista/dllist.h"
 #include "zolista/idlist.h"

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 
+#include "zolista/abi_config.h"
 #include "zolista/dllist.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "zolista/abi_config.h"
 #include "zolista/dllmemory.h"
 #include "zolista/strlist.h"
 #include "zolista/zolista_export.h"

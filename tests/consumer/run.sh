@@ -16,6 +16,10 @@
 # external     zolista built against tests/hostutil_comma (decimal character ','), installed
 #              and consumed: the host's decimal character reaches CzoString::IsNumeric
 # external-missing  with that library gone, find_package fails naming it
+# stdlib-guard a C++ host compiled with another standard-library layout (-D_GLIBCXX_DEBUG,
+#              -D_GLIBCXX_USE_CXX11_ABI=0, libc++ where installed) stops at the class headers
+#              naming the cause; the C host compiled with -D_GLIBCXX_DEBUG builds and runs,
+#              and compiles as C++ with it (the C interface serves such a C++ host)
 #
 # One line per check; exit code 0 when all pass. Everything is made below BUILD_DIR/consumer.
 set -uo pipefail
@@ -105,15 +109,20 @@ installed_layout() {
   local p=$1
   need "$p/include/zolista/zolista.h" "$p/include/zolista/strlistpair.h" \
        "$p/include/zolista/zolista_export.h" "$p/include/zolista/version.h" \
+       "$p/include/zolista/abi_config.h" "$p/include/zolista-hostutil/hostutil.h" \
        "$p/$libdir/cmake/zolista/zolistaConfig.cmake" \
        "$p/$libdir/cmake/zolista/zolistaConfigVersion.cmake" \
        "$p/$libdir/cmake/zolista/zolistaTargets.cmake" "$p/$libdir/pkgconfig/zolista.pc" \
        || return 1
   if [ $windows -eq 1 ]; then
-    need "$p/bin/zolista.dll" "$p/bin/hostutil.dll" "$p/$libdir/libzolista.dll.a"
+    need "$p/bin/zolista.dll" "$p/bin/zolista-hostutil.dll" "$p/$libdir/libzolista.dll.a" \
+         "$p/$libdir/libzolista-hostutil.dll.a"
   else
     need "$p/$libdir/libzolista.so" "$p/$libdir/libzolista.so.$major" \
-         "$p/$libdir/libzolista.so.$version" "$p/$libdir/libhostutil.so"
+         "$p/$libdir/libzolista.so.$version" "$p/$libdir/libzolista-hostutil.so" \
+         "$p/$libdir/libzolista-hostutil.so.$major" || return 1
+    [ "$(objdump -p "$p/$libdir/libzolista-hostutil.so.$major" | awk '$1 == "SONAME" { print $2 }')" \
+      = "libzolista-hostutil.so.$major" ] || { echo "the stand-in's SONAME is not versioned"; return 1; }
   fi
 }
 
@@ -136,7 +145,7 @@ make_packages() {
   if [ $windows -eq 1 ]; then
     local zip=("$work/packages/zolista-$version-"*.zip)
     need "${zip[0]}" && cmake -E tar tf "${zip[0]}" >"$work/zip.list" || return 1
-    for f in bin/zolista.dll bin/hostutil.dll "$libdir/libzolista.dll.a" include/zolista/zolista.h \
+    for f in bin/zolista.dll bin/zolista-hostutil.dll "$libdir/libzolista.dll.a" include/zolista/zolista.h \
              "$libdir/cmake/zolista/zolistaConfig.cmake" README.md CHANGELOG.md; do
       grep -q "^[^/]*/$f\$" "$work/zip.list" || { echo "not in the zip: $f"; return 1; }
     done
@@ -172,6 +181,11 @@ pkg_config_consumer() {
   flags=$(cache CMAKE_CXX_FLAGS) ldflags="$(cache CMAKE_EXE_LINKER_FLAGS) $sanitize"
   export PKG_CONFIG_PATH="$root/$libdir/pkgconfig"
   [ "$(pkg-config --variable=hostutil zolista)" = standin ] || return 1
+  # The stand-in's header stays off the consumers' include path.
+  if pkg-config --cflags zolista | grep -q hostutil; then
+    echo "pkg-config --cflags names the stand-in's folder: $(pkg-config --cflags zolista)"
+    return 1
+  fi
   mkdir -p "$out"
   # The win32 build links with -static (its run-time libraries inside each module); the
   # import libraries are then asked for in dynamic mode.
@@ -207,7 +221,7 @@ external_consumer() {
     && cmake --build "$work/external-build" \
     && cmake --install "$work/external-build" --prefix "$work/external" || return 1
   # A build without the test hooks installs no header of functions its library lacks.
-  for f in include/zolista/heap_hooks.h include/zolista/hostutil/hostutil.h; do
+  for f in include/zolista/heap_hooks.h include/zolista-hostutil/hostutil.h; do
     [ ! -e "$work/external/$f" ] || { echo "installed: $f"; return 1; }
   done
   package_consumer "$work/external-consumer" "$work/external" || return 1
@@ -222,7 +236,51 @@ external_missing() {
   return $rc
 }
 
+# The class headers refuse a C++ host of another standard-library layout; $1 is the installed
+# prefix. Each case: the compiler, its flags, and the text the refusal must name.
+stdlib_guard() {
+  local inc=$1/include out=$work/stdlib-guard cxx msg
+  cxx=$(compiler CXX)
+  mkdir -p "$out"
+  refused() {  # pattern, compiler and flags...
+    local pattern=$1
+    shift
+    if msg=$("$@" -std=c++17 "-I$inc" -c "$here/cpp_host.cpp" -o "$out/refused.o" 2>&1); then
+      echo "compiled: $*"
+      return 1
+    fi
+    grep -q -- "$pattern" <<<"$msg" && grep -q "zolista/zolista.h" <<<"$msg" ||
+      { printf '%s\n' "$msg" | head -n 20; echo "the refusal does not name: $pattern"; return 1; }
+    echo "refused as expected: $*: $(grep -m 1 -o 'error: .*' <<<"$msg")"
+  }
+  refused "without _GLIBCXX_DEBUG" "$cxx" -D_GLIBCXX_DEBUG || return 1
+  refused "_GLIBCXX_USE_CXX11_ABI=0" "$cxx" -D_GLIBCXX_USE_CXX11_ABI=0 || return 1
+  # libc++ against this libstdc++ build (Linux; clang-14 and libc++-14-dev).
+  if [ $windows -eq 0 ]; then
+    echo '#include <cstddef>' | clang++-14 -stdlib=libc++ -x c++ -fsyntax-only - ||
+      { echo "clang++-14 -stdlib=libc++ does not work: install clang-14 libc++-14-dev"; return 1; }
+    refused "uses another C++ standard library" clang++-14 -stdlib=libc++ || return 1
+  fi
+  # A setting that keeps the layout (libstdc++'s assertions) is accepted; the C host is
+  # unaffected by _GLIBCXX_DEBUG, compiled as C or as C++.
+  "$cxx" -std=c++17 -D_GLIBCXX_ASSERTIONS "-I$inc" -c "$here/cpp_host.cpp" -o "$out/cpp_host.o" ||
+    return 1
+  "$cxx" -x c++ -std=c++17 -D_GLIBCXX_DEBUG "-I$inc" -c "$here/c_host.c" -o "$out/c_host_cxx.o" ||
+    return 1
+  local libs=(-L"$1/$libdir" -lzolista)
+  [ $windows -eq 0 ] || libs=(-Wl,-Bdynamic "${libs[@]}" -Wl,-Bstatic)
+  # shellcheck disable=SC2046,SC2086
+  "$(compiler C)" $(cache CMAKE_C_FLAGS) -std=c99 -D_GLIBCXX_DEBUG "-I$inc" "$here/c_host.c" \
+    -o "$out/c_host$exe" $(cache CMAKE_EXE_LINKER_FLAGS) $sanitize "${libs[@]}" || return 1
+  if [ $windows -eq 1 ]; then
+    cp "$1"/bin/*.dll "$out/" && run "$out/c_host$exe"
+  else
+    LD_LIBRARY_PATH="$1/$libdir" run "$out/c_host$exe"
+  fi
+}
+
 check install installed_layout "$prefix"
+check stdlib-guard stdlib_guard "$prefix"
 check find-package package_consumer "$work/find-package" "$prefix"
 check version consumer_refused "$work/version" "compatible with requested version" \
   "-DCMAKE_PREFIX_PATH=$prefix" "-DZOLISTA_CONSUMER_VERSION=$((major + 1))"

@@ -25,7 +25,7 @@ cd "$(dirname "$0")/.." || exit 2
 all_targets=(linux-x64 linux-x64-asan linux-x86 win32 win64)
 common_packages="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen"
 declare -A target_packages=(
-  [linux-x64]=""
+  [linux-x64]="libabsl-dev"  # the Abseil peers of the benchmarks
   [linux-x64-asan]=""
   [linux-x86]="g++-multilib"
   [win32]="g++-mingw-w64-i686 wine wine32:i386"

@@ -32,7 +32,11 @@
 /// (no string is copied) and point the index entries at the new positions. A copy is linear
 /// in the pairs plus O(n log n) to point the copied entries at the copy's own nodes. The row
 /// reader answers its "slot present ignoring case" test from a set it builds once per call,
-/// O(log n) per row (a walk of the slot list when the heap cannot hold the set).
+/// O(log n) per row (a walk of the slot list when the heap cannot hold the set). Memory: a pair
+/// takes five heap blocks (two strings, two list nodes and an index node with its own copy of
+/// the slot text, one block more for a slot longer than that copy's inline buffer), with
+/// 12-byte slots and 8-byte values about 274 bytes on linux-x64 and 176 on linux-x86, where a
+/// std::map<std::string, std::string> takes 112 and 80.
 ///
 /// Measured beside the standard library in one run (bench_strlistpair, linux-x64 RelWithDebInfo,
 /// medians of 5), at 10^3, 10^4, 10^5 and 10^6 pairs: GetValue of the slots in random order 62,

@@ -29,7 +29,7 @@ ZOLISTA_EXPORT unsigned long zolista_heap_allocations(void);
 /** Blocks taken from the library heap and not yet given back. */
 ZOLISTA_EXPORT long zolista_heap_live_blocks(void);
 
-/** Node steps taken by the positional walks of every list (GetAt, through GetForward and
+/** Node steps taken by the positional walks of every list (GetAt, GetForward and
  * GetBackward) since the module was loaded. */
 ZOLISTA_EXPORT unsigned long zolista_list_steps(void);
 

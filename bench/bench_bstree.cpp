@@ -1,17 +1,19 @@
-// The string slot tree beside std::map doing the same work: adding and finding slots (cost
-// of the depth, here random order), reading by rank (a walk from the nearer end) and copying
-// a whole tree (a rebuild of minimal height).
+// The string slot tree beside std::map (and Abseil's maps, bench/peers.h) doing the same work:
+// adding and finding slots (cost of the depth, here random order), reading by rank (a walk from
+// the nearer end) and copying a whole tree (a rebuild of minimal height).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "peers.h"
 #include "zolista/bstree.h"
 
 namespace {
@@ -40,44 +42,7 @@ void Fill(StdSlots& map, const std::vector<std::string>& slots) {
   for (size_t i = 0; i < slots.size(); ++i) map[slots[i]] = {slots[i], i};
 }
 
-void BM_TreeAdd(benchmark::State& state) {
-  std::vector<std::string> slots = Slots(state.range(0));
-  for (auto _ : state) {
-    CBSTStrPair tree;
-    Fill(tree, slots);
-    benchmark::DoNotOptimize(tree.Root());
-  }
-  state.SetComplexityN(state.range(0));
-}
-
-void BM_MapAdd(benchmark::State& state) {
-  std::vector<std::string> slots = Slots(state.range(0));
-  for (auto _ : state) {
-    StdSlots map;
-    Fill(map, slots);
-    benchmark::DoNotOptimize(map.size());
-  }
-  state.SetComplexityN(state.range(0));
-}
-
-void BM_TreeGetValue(benchmark::State& state) {
-  std::vector<std::string> slots = Slots(state.range(0));
-  CBSTStrPair tree;
-  Fill(tree, slots);
-  unsigned long data = 0;
-  for (auto _ : state)
-    for (const std::string& s : slots) benchmark::DoNotOptimize(tree.GetValue(Text(s), &data));
-  state.SetComplexityN(state.range(0));
-}
-
-void BM_MapFind(benchmark::State& state) {
-  std::vector<std::string> slots = Slots(state.range(0));
-  StdSlots map;
-  Fill(map, slots);
-  for (auto _ : state)
-    for (const std::string& s : slots) benchmark::DoNotOptimize(map.find(s));
-  state.SetComplexityN(state.range(0));
-}
+// Adding and finding slots are beside their peers at the end of this file.
 
 // Rank n/4: the walk from the nearer end visits about a quarter of the tree.
 void BM_TreeGetRank(benchmark::State& state) {
@@ -116,14 +81,39 @@ void BM_MapCopy(benchmark::State& state) {
 }
 
 #define SIZES RangeMultiplier(10)->Range(1000, 100000)
-BENCHMARK(BM_TreeAdd)->SIZES->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_MapAdd)->SIZES->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_TreeGetValue)->SIZES->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_MapFind)->SIZES->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_TreeGetRank)->SIZES->Complexity(benchmark::oN);
 BENCHMARK(BM_MapAdvance)->SIZES->Complexity(benchmark::oN);
 BENCHMARK(BM_TreeCopy)->SIZES->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_MapCopy)->SIZES->Complexity(benchmark::oN);
+
+// ---- side by side with the map peers: BM_BSTree_<Op>_<Impl>/n (bench/peers.h) ----------
+//
+// The same n pairs of 12-character slots in a random order as every text map peer: Build
+// adds them to an empty tree (the teardown untimed, heap bytes per slot reported), GetValue
+// looks every slot up once per n iterations in a random order.
+
+std::unique_ptr<CBSTStrPair> TreeBuild(const zbench::TextPairs& pairs) {
+  auto tree = std::make_unique<CBSTStrPair>();
+  unsigned long data = 0;
+  for (const auto& [slot, value] : pairs) tree->Add(Text(slot), Text(value), data++);
+  return tree;
+}
+
+void ZolistaBuildBench(benchmark::State& state) {
+  const zbench::TextPairs pairs = zbench::KeyedPairs(state.range(0));
+  zbench::TimeBuilds(state, [&] { return TreeBuild(pairs); });
+}
+ZBENCH_SIDE(ZolistaBuildBench, "BSTree", "Build", "Zolista", oNLogN);
+ZBENCH_TEXT_MAP_PEERS(zbench::TextMapBuild, "BSTree", "Build", oNLogN);
+
+void ZolistaGetValueBench(benchmark::State& state) {
+  const zbench::TextPairs pairs = zbench::KeyedPairs(state.range(0));
+  const auto tree = TreeBuild(pairs);
+  zbench::TimeLookups(state, zbench::SlotsOf(pairs),
+                      [&](const std::string& slot) { return tree->GetValue(Text(slot), nullptr); });
+}
+ZBENCH_SIDE(ZolistaGetValueBench, "BSTree", "GetValue", "Zolista", oLogN);
+ZBENCH_TEXT_MAP_PEERS(zbench::TextMapGetValue, "BSTree", "GetValue", oLogN);
 
 }  // namespace
 

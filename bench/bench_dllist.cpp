@@ -41,9 +41,14 @@ std::list<int*> StdFill(std::size_t n) {
   return list;
 }
 
-// ---- index loops: one node step per index through the cache ----------------------------
+// ---- one step of a walk: GetAt(i) through the cache, GetNext, GetPrev ------------------
+//
+// Named BM_DLList_<Op>_<Impl>/n with Impl Zolista or Std; each op over n items, so the
+// time per item is the cost of one step. The std peer of every op is the same iterator loop
+// over a std::list, forwards or backwards (the nodes lie in rising address order, so a
+// backward walk of a large list misses the prefetcher on either side).
 
-void BM_GetAtIncreasing(benchmark::State& state) {
+void GetAtForward(benchmark::State& state) {
   const unsigned long n = static_cast<unsigned long>(state.range(0));
   IntList list;
   Fill(list, n);
@@ -52,7 +57,7 @@ void BM_GetAtIncreasing(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-void BM_GetAtDecreasing(benchmark::State& state) {
+void GetAtBackward(benchmark::State& state) {
   const unsigned long n = static_cast<unsigned long>(state.range(0));
   IntList list;
   Fill(list, n);
@@ -61,26 +66,47 @@ void BM_GetAtDecreasing(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-void BM_StdListIterate(benchmark::State& state) {
+void GetNextWalk(benchmark::State& state) {
+  IntList list;
+  Fill(list, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state)
+    for (CListNode* n = list.GetFirst(); n; n = list.GetNext(n)) benchmark::DoNotOptimize(n);
+  state.SetComplexityN(state.range(0));
+}
+
+void GetPrevWalk(benchmark::State& state) {
+  IntList list;
+  Fill(list, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state)
+    for (CListNode* n = list.GetPrev(list.GetLast()); n; n = list.GetPrev(n))
+      benchmark::DoNotOptimize(n);
+  state.SetComplexityN(state.range(0));
+}
+
+void StdForward(benchmark::State& state) {
   std::list<int*> list = StdFill(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state)
     for (int* item : list) benchmark::DoNotOptimize(item);
   state.SetComplexityN(state.range(0));
 }
 
-void BM_WalkGetNext(benchmark::State& state) {
-  IntList list;
-  Fill(list, static_cast<std::size_t>(state.range(0)));
+void StdBackward(benchmark::State& state) {
+  std::list<int*> list = StdFill(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state)
-    for (CListNode* n = list.GetFirst(); n; n = list.GetNext(n))
-      benchmark::DoNotOptimize(n->Item());
+    for (auto it = list.rbegin(); it != list.rend(); ++it) benchmark::DoNotOptimize(*it);
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_GetAtIncreasing)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
-BENCHMARK(BM_GetAtDecreasing)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
-BENCHMARK(BM_StdListIterate)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
-BENCHMARK(BM_WalkGetNext)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
+#define STEP(fn, name) \
+  BENCHMARK(fn)->Name(name)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN)
+STEP(GetAtForward, "BM_DLList_GetAtForward_Zolista");
+STEP(StdForward, "BM_DLList_GetAtForward_Std");
+STEP(GetAtBackward, "BM_DLList_GetAtBackward_Zolista");
+STEP(StdBackward, "BM_DLList_GetAtBackward_Std");
+STEP(GetNextWalk, "BM_DLList_GetNext_Zolista");
+STEP(StdForward, "BM_DLList_GetNext_Std");
+STEP(GetPrevWalk, "BM_DLList_GetPrev_Zolista");
+STEP(StdBackward, "BM_DLList_GetPrev_Std");
 
 // ---- constant-time operations on a list of n items -------------------------------------
 

@@ -1,11 +1,13 @@
-// The identifier list beside a std::map doing the same work: building, lookups by
-// identifier, removal, and the forward walks through the last-access position.
+// The identifier list beside a std::map (and Abseil's maps, bench/peers.h) doing the same
+// work: building, lookups by identifier, removal, and the forward walks.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "peers.h"
 #include "zolista/idlist.h"
 
 namespace {
@@ -24,20 +26,9 @@ void Build(CIdList& list, const std::vector<std::uint32_t>& ids) {
   for (std::uint32_t id : ids) list.Append(id, id);
 }
 
-void Build(Baseline& map, const std::vector<std::uint32_t>& ids) {
+template <class Map>
+void Build(Map& map, const std::vector<std::uint32_t>& ids) {
   for (std::uint32_t id : ids) map.emplace(id, id);
-}
-
-// ---- Append: n entries in scattered order, O(n log n) per container.
-template <class Container>
-void BM_Append(benchmark::State& state) {
-  const std::vector<std::uint32_t> ids = Ids(state.range(0));
-  for (auto _ : state) {
-    Container container;
-    Build(container, ids);
-    benchmark::DoNotOptimize(&container);
-  }
-  state.SetComplexityN(state.range(0));
 }
 
 // Runs op(container, id, i) once per iteration on a container of n entries, cycling through
@@ -55,22 +46,11 @@ void PerId(benchmark::State& state, Op op) {
   state.SetComplexityN(state.range(0));
 }
 
-// ---- Find and IsMember: one lookup of a present identifier per iteration, O(log n).
-void BM_IdList_Find(benchmark::State& state) {
-  PerId<CIdList>(state, [](CIdList& l, std::uint32_t id, std::size_t) {
-    benchmark::DoNotOptimize(l.Find(id));
-  });
-}
-
+// ---- IsMember: one lookup of a present identifier per iteration, O(log n) (Find is beside
+// its peers below).
 void BM_IdList_IsMember(benchmark::State& state) {
   PerId<CIdList>(state, [](CIdList& l, std::uint32_t id, std::size_t) {
     benchmark::DoNotOptimize(l.IsMember(id));
-  });
-}
-
-void BM_Map_Find(benchmark::State& state) {
-  PerId<Baseline>(state, [](Baseline& m, std::uint32_t id, std::size_t) {
-    benchmark::DoNotOptimize(m.find(id));
   });
 }
 
@@ -130,16 +110,47 @@ void BM_Map_Walk(benchmark::State& state) {
 #define ZBENCH(name, complexity) \
   BENCHMARK(name)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::complexity)
 
-ZBENCH(BM_Append<CIdList>, oNLogN);
-ZBENCH(BM_Append<Baseline>, oNLogN);
-ZBENCH(BM_IdList_Find, oLogN);
 ZBENCH(BM_IdList_IsMember, oLogN);
-ZBENCH(BM_Map_Find, oLogN);
 ZBENCH(BM_IdList_RemoveAppend, oLogN);
 ZBENCH(BM_Map_RemoveAppend, oLogN);
 ZBENCH(BM_IdList_GetFirstGetNext, oN);
 ZBENCH(BM_IdList_RisingGetAt, oN);
 ZBENCH(BM_Map_Walk, oN);
+
+// ---- side by side with the map peers: BM_IdList_<Op>_<Impl>/n (bench/peers.h) ----------
+//
+// Build appends the n scattered identifiers, each with a data word, to an empty container
+// (the teardown untimed, heap bytes per entry reported); Find looks every identifier up
+// once per n iterations in a random order.
+
+template <class Container>
+std::unique_ptr<Container> IdBuild(const std::vector<std::uint32_t>& ids) {
+  auto container = std::make_unique<Container>();
+  Build(*container, ids);
+  return container;
+}
+
+template <class Container>
+void IdBuildBench(benchmark::State& state) {
+  const std::vector<std::uint32_t> ids = Ids(state.range(0));
+  zbench::TimeBuilds(state, [&] { return IdBuild<Container>(ids); });
+}
+ZBENCH_SIDE(IdBuildBench<CIdList>, "IdList", "Build", "Zolista", oNLogN);
+ZBENCH_ID_MAP_PEERS(IdBuildBench, "IdList", "Build", oNLogN);
+
+void ZolistaFindBench(benchmark::State& state) {
+  const std::vector<std::uint32_t> ids = Ids(state.range(0));
+  const auto list = IdBuild<CIdList>(ids);
+  zbench::TimeLookups(state, ids, [&](std::uint32_t id) { return list->Find(id); });
+}
+template <class Map>
+void MapFindBench(benchmark::State& state) {
+  const std::vector<std::uint32_t> ids = Ids(state.range(0));
+  const auto map = IdBuild<Map>(ids);
+  zbench::TimeLookups(state, ids, [&](std::uint32_t id) { return map->find(id)->second; });
+}
+ZBENCH_SIDE(ZolistaFindBench, "IdList", "Find", "Zolista", oLogN);
+ZBENCH_ID_MAP_PEERS(MapFindBench, "IdList", "Find", oLogN);
 
 }  // namespace
 

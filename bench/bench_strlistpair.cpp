@@ -10,12 +10,14 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hostutil.h"
+#include "peers.h"
 #include "zolista/strlist.h"
 #include "zolista/strlistpair.h"
 #include "zolista/zostring.h"
@@ -521,6 +523,71 @@ void BM_StdLongDelimiterSearch(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_StdLongDelimiterSearch)->Unit(benchmark::kMillisecond);
+
+// ---- side by side with the map peers: building, reading a blob, lookups ----------------
+//
+// BM_StrListPair_<Op>_<Impl>/n (bench/peers.h): the same n pairs of 12-character slots, in
+// a random order, in the container and in each map. Build is SetValue of new slots into an
+// empty container (map: operator[] and assignment), Read is AddTextBlob of the n rows (map:
+// the same cutting of the text, then operator[]), GetValue looks every slot up once per n
+// iterations in a random order. The teardown is not timed. Each build also reports the
+// heap bytes the full container holds per pair (bytes_per_elem).
+
+std::string JoinRows(const zbench::TextPairs& pairs) {
+  std::string blob;
+  for (const auto& [slot, value] : pairs) blob += slot + "=" + value + "\n";
+  if (!blob.empty()) blob.pop_back();
+  return blob;
+}
+
+std::unique_ptr<CzoStrListPair> ZolistaBuild(const zbench::TextPairs& pairs) {
+  auto c = std::make_unique<CzoStrListPair>();
+  for (const auto& [slot, value] : pairs) c->SetValue(slot.c_str(), value.c_str(), 0);
+  return c;
+}
+
+void ZolistaBuildBench(benchmark::State& state) {
+  const zbench::TextPairs pairs = zbench::KeyedPairs(state.range(0));
+  zbench::TimeBuilds(state, [&] { return ZolistaBuild(pairs); });
+}
+ZBENCH_SIDE(ZolistaBuildBench, "StrListPair", "Build", "Zolista", oNLogN);
+ZBENCH_TEXT_MAP_PEERS(zbench::TextMapBuild, "StrListPair", "Build", oNLogN);
+
+void ZolistaReadBench(benchmark::State& state) {
+  const std::string blob = JoinRows(zbench::KeyedPairs(state.range(0)));
+  zbench::TimeBuilds(state, [&] {
+    auto c = std::make_unique<CzoStrListPair>();
+    c->SetDelimiters("=", "\n");
+    c->AddTextBlob(blob.c_str());
+    return c;
+  });
+}
+template <class Map>
+void MapReadBench(benchmark::State& state) {
+  const std::string blob = JoinRows(zbench::KeyedPairs(state.range(0)));
+  zbench::TimeBuilds(state, [&] {
+    auto map = std::make_unique<Map>();
+    for (std::size_t p = 0; p < blob.size();) {
+      const std::size_t column = blob.find('=', p);
+      std::size_t row = blob.find('\n', column + 1);
+      if (row == std::string::npos) row = blob.size();
+      (*map)[blob.substr(p, column - p)] = blob.substr(column + 1, row - column - 1);
+      p = row + 1;
+    }
+    return map;
+  });
+}
+ZBENCH_SIDE(ZolistaReadBench, "StrListPair", "Read", "Zolista", oNLogN);
+ZBENCH_TEXT_MAP_PEERS(MapReadBench, "StrListPair", "Read", oNLogN);
+
+void ZolistaGetValueBench(benchmark::State& state) {
+  const zbench::TextPairs pairs = zbench::KeyedPairs(state.range(0));
+  const auto c = ZolistaBuild(pairs);
+  zbench::TimeLookups(state, zbench::SlotsOf(pairs),
+                      [&](const std::string& slot) { return c->GetValue(slot.c_str(), nullptr); });
+}
+ZBENCH_SIDE(ZolistaGetValueBench, "StrListPair", "GetValue", "Zolista", oLogN);
+ZBENCH_TEXT_MAP_PEERS(zbench::TextMapGetValue, "StrListPair", "GetValue", oLogN);
 
 }  // namespace
 

@@ -17,7 +17,8 @@ set -uo pipefail
 
 declare -A packages=(
   [common]="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen"
-  [linux-x64]="dpkg-dev debhelper lintian git abigail-tools clang-14 libc++-14-dev"  # deb, abi
+  # deb and abi steps; the benchmarks' Abseil peers; a libc++ host in the consumer checks
+  [linux-x64]="dpkg-dev debhelper lintian git abigail-tools libabsl-dev clang-14 libc++-14-dev"
   [linux-x64-asan]=""
   [linux-x86]="g++-multilib abigail-tools"
   [win32]="g++-mingw-w64-i686 wine wine32:i386"

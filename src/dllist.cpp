@@ -102,6 +102,19 @@ extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
 namespace {
 // The node steps from index a to index b.
 unsigned long steps_between(unsigned long a, unsigned long b) { return a < b ? b - a : a - b; }
+
+// Follows link(node) n times from `node`; null when a null link is met. The one walk of
+// GetAt, GetForward and GetBackward: a plain loop in this file, so that GetAt's step costs
+// no call of an exported member (which an ELF build may route through the PLT and cannot
+// inline).
+template <class Link>
+CListNode* walk(CListNode* node, unsigned long n, Link link) {
+  for (; node != nullptr && n > 0; --n) {
+    node = link(node);
+    ZL_COUNT_STEP();
+  }
+  return node;
+}
 }  // namespace
 
 CDLList::CDLList() {
@@ -192,21 +205,29 @@ long CDLList::AddSorted(void* item, unsigned long data) {
 
 CListNode* CDLList::GetAt(unsigned long index) {
   if (index >= m_length) return nullptr;
+  const auto next = [](CListNode* n) { return n->m_next; };
+  const auto prev = [](CListNode* n) { return n->m_prev; };
   // The nearest start: the nearer end (the front on a tie), unless a usable cache entry is
-  // strictly nearer than that end.
+  // strictly nearer than that end. The fields are read directly rather than through
+  // IsLastAccess and its peers, for the same reason as walk's; an unusable entry need not
+  // be emptied first, since the node found replaces it below.
   const unsigned long fromFront = index, fromBack = m_length - 1 - index;
   const bool frontNearer = fromFront <= fromBack;
   const unsigned long fromEnd = frontNearer ? fromFront : fromBack;
+  const bool cacheUsable = m_plastNode != nullptr && m_lastIndex != 0 && m_lastIndex < m_length;
   CListNode* node;
-  if (IsLastAccess() && steps_between(LastIndex(), index) < fromEnd)
-    node = LastIndex() < index ? GetForward(LastNode(), index - LastIndex())
-                               : GetBackward(LastNode(), LastIndex() - index);
+  if (cacheUsable && steps_between(m_lastIndex, index) < fromEnd)
+    node = m_lastIndex < index ? walk(m_plastNode, index - m_lastIndex, next)
+                               : walk(m_plastNode, m_lastIndex - index, prev);
   else if (frontNearer)
-    node = GetForward(First(), fromFront);
+    node = walk(m_phead->m_next, fromFront, next);
   else
-    node = GetBackward(m_phead->m_prev, fromBack);
+    node = walk(m_phead->m_prev, fromBack, prev);
   // A whole ring has no null link on the way to an index below the length.
-  if (ZL_ALWAYS(node != nullptr)) SetLastAccess(node, index);
+  if (ZL_ALWAYS(node != nullptr)) {
+    m_plastNode = node;
+    m_lastIndex = index;
+  }
   return node;
 }
 
@@ -332,19 +353,11 @@ void CDLList::LengthIncrement(unsigned long n) { m_length += n; }
 void CDLList::LengthDecrement(unsigned long n) { m_length -= n; }
 
 CListNode* CDLList::GetForward(CListNode* node, unsigned long n) {
-  for (; node != nullptr && n > 0; --n) {
-    node = node->m_next;
-    ZL_COUNT_STEP();
-  }
-  return node;
+  return walk(node, n, [](CListNode* p) { return p->m_next; });
 }
 
 CListNode* CDLList::GetBackward(CListNode* node, unsigned long n) {
-  for (; node != nullptr && n > 0; --n) {
-    node = node->m_prev;
-    ZL_COUNT_STEP();
-  }
-  return node;
+  return walk(node, n, [](CListNode* p) { return p->m_prev; });
 }
 
 void CDLList::SetLastAccess(CListNode* node, unsigned long index) {

@@ -51,7 +51,9 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// writer and the slot joins are linear in the text, every append timed through the host;
 /// AddTextBlob is linear in the text plus O(log n) a pair. The four sorts are O(n log n) and
 /// copy no string. A copy is linear plus O(n log n) for its index. The row reader's "present
-/// ignoring case" test is O(log n) a row. The guide's Costs page gives measured figures.
+/// ignoring case" test is O(log n) a row. Memory: a pair takes five heap blocks (two strings,
+/// two list nodes and an index node with its own copy of the slot text, one block more for a
+/// slot longer than that copy's inline buffer). The guide's Costs page gives measured figures.
 ///
 /// @par Positional reads after a lookup
 /// A lookup by name that finds a value leaves the value list positioned at it, so reading the

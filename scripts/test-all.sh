@@ -3,11 +3,12 @@
 #
 #   scripts/test-all.sh [--valgrind] [TARGET...]
 #
-#   linux-x64       g++; also the consumer projects and the API reference (docs)
+#   linux-x64       g++; also the consumer projects, the API reference (docs) and the
+#                   release tarball built twice and compared (scripts/check-reproducible.sh)
 #   linux-x64-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   linux-x86       g++ -m32
-#   win32           i686 mingw-w64 cross build, tests under wine
-#   win64           x86-64 mingw-w64 cross build, tests under wine
+#   win32           i686 mingw-w64 cross build, tests under wine; the release SDK twice
+#   win64           x86-64 mingw-w64 cross build, tests under wine; the release SDK twice
 #   --valgrind      also runs the test programs of linux-x64 and linux-x86 under memcheck
 #
 # With no target it runs all five, then (with linux-x64) the short fuzz runs. It needs only
@@ -32,11 +33,11 @@ declare -A target_packages=(
   [win64]="g++-mingw-w64-x86-64-posix wine wine64"
 )
 declare -A target_steps=(
-  [linux-x64]="build test consumer docs"
+  [linux-x64]="build test consumer docs release"
   [linux-x64-asan]="build test"
   [linux-x86]="build test"
-  [win32]="wine build test consumer"
-  [win64]="wine build test consumer"
+  [win32]="wine build test consumer release"
+  [win64]="wine build test consumer release"
 )
 # Extra ctest options of a target. Under wine, a test program now and then fails to start
 # while many others start beside it (it ends at once, with no output); such a case is run
@@ -54,6 +55,13 @@ declare -A valgrind_packages=(
 fuzz_packages="clang libclang-rt-14-dev"  # the short fuzz runs, after linux-x64
 
 consumer_script=tests/consumer/run.sh
+reproducible_script=scripts/check-reproducible.sh
+# The release preset each target's release step builds twice and compares.
+declare -A release_presets=(
+  [linux-x64]=release-linux
+  [win32]=release-win32
+  [win64]=release-win64
+)
 fuzz_script=scripts/fuzz.sh
 valgrind_script=scripts/valgrind.sh
 
@@ -274,14 +282,25 @@ step_test() {
   summary+=("$t: $p passed, $f failed, $s skipped")
 }
 
-step_consumer() {
-  local t=$1 start
+# Runs check $1 (a command, its output in log $2) and counts it as passed or failed.
+logged_check() {
+  local name=$1 log=$2 start
+  shift 2
   start=$(date +%s)
-  if logged "$logs/$t.consumer.log" bash "$consumer_script" "$t" "build/$t"; then
-    check_passed "$t consumer" "$(elapsed "$start")"
+  if logged "$log" "$@"; then
+    check_passed "$name" "$(elapsed "$start")"
   else
-    check_failed "$t consumer" "$(elapsed "$start")"
+    check_failed "$name" "$(elapsed "$start")"
   fi
+}
+
+step_consumer() {
+  logged_check "$1 consumer" "$logs/$1.consumer.log" bash "$consumer_script" "$1" "build/$1"
+}
+
+step_release() {
+  logged_check "$1 release (reproducible)" "$logs/$1.release.log" \
+    bash "$reproducible_script" "${release_presets[$1]}"
 }
 
 # The API reference. Strict (every warning fails it) once docs/CMakeLists.txt says the
@@ -303,13 +322,7 @@ step_docs() {
 }
 
 step_valgrind() {
-  local t=$1 start
-  start=$(date +%s)
-  if logged "$logs/$t.valgrind.log" bash "$valgrind_script" "$t"; then
-    check_passed "$t valgrind" "$(elapsed "$start")"
-  else
-    check_failed "$t valgrind" "$(elapsed "$start")"
-  fi
+  logged_check "$1 valgrind" "$logs/$1.valgrind.log" bash "$valgrind_script" "$1"
 }
 
 step_fuzz() {

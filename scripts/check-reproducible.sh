@@ -7,6 +7,8 @@
 # For each release preset: the workflow (configure, build, package) in both clones, then
 # scripts/check-release.sh on the first, then every module, import library and .def file
 # of the two builds, and the archives themselves, compared. Only committed work is built.
+# Then the preset configured once without objcopy, and (Windows) once without the mingw-w64
+# compiler on the PATH: each must stop at configure time naming the Debian package to install.
 # Prints the differing files; exit code 0 when both builds are identical and pass the check.
 # TEST_ALL_JOBS=N limits the parallel jobs of the builds.
 set -uo pipefail
@@ -34,6 +36,36 @@ artifacts() {
     find bin lib -type f \( -name '*.so*' -o -name '*.dll' -o -name '*.dll.a' \
                           -o -name '*.debug' \) 2>/dev/null &&
     find package -name '*.def' 2>/dev/null) | sort
+}
+
+# The configure command after $1 and $2 (a preset and a pattern), run in a scratch folder,
+# must fail and say the pattern.
+refused() {
+  local preset=$1 pattern=$2 out
+  shift 2
+  rm -rf "$work/refused"
+  if out=$(cd "$first" && "$@" 2>&1); then
+    echo "reproducible: $preset: configure succeeded; expected it to say: $pattern"
+    return 1
+  fi
+  grep -q -- "$pattern" <<<"$out" && return 0
+  printf '%s\n' "$out" | tail -n 5
+  echo "reproducible: $preset: configure failed without saying: $pattern"
+  return 1
+}
+missing_tools() {
+  local preset=$1 package=binutils cxx='' bin=$work/path
+  case $preset in
+    *win32) package=binutils-mingw-w64-i686 cxx=g++-mingw-w64-i686-posix ;;
+    *win64) package=binutils-mingw-w64-x86-64 cxx=g++-mingw-w64-x86-64-posix ;;
+  esac
+  refused "$preset" "install the Debian package $package" \
+    cmake --preset "$preset" -B "$work/refused" -DCMAKE_OBJCOPY=/nonexistent/objcopy || return 1
+  [ -n "$cxx" ] || return 0
+  # A PATH with CMake and Ninja only.
+  mkdir -p "$bin" && ln -sf "$(command -v cmake)" "$(command -v ninja)" "$bin/"
+  refused "$preset" "install the Debian package $cxx" \
+    env PATH="$bin" cmake --preset "$preset" -B "$work/refused"
 }
 
 failures=0
@@ -65,5 +97,6 @@ for preset in "${presets[@]}"; do
   [ "$count" -gt 0 ] || { echo "reproducible: $preset: nothing to compare"; differ=1; }
   echo "reproducible: $preset: $count files compared, $differ differ"
   [ $differ -eq 0 ] || failures=$((failures + 1))
+  missing_tools "$preset" || failures=$((failures + 1))
 done
 [ $failures -eq 0 ]

@@ -58,8 +58,9 @@ for m in $modules; do
   sections=$("$objdump" -h "$file")
   ! grep -qE ' \.(debug_info|symtab) ' <<<"$sections" || problem "$name is not stripped"
   # The section is the file name, a NUL, padding and a CRC.
+  rm -f "$work/link"
   link=$("$objcopy" --dump-section .gnu_debuglink="$work/link" "$file" "$work/scratch" \
-         2>/dev/null && strings -n 1 "$work/link" | head -n 1)
+         2>/dev/null && strings -n 1 "$work/link" 2>/dev/null | head -n 1)
   [ "$link" = "$name.debug" ] || problem "$name: debug link '$link', expected $name.debug"
   debugfile=$work/debug/$(dirname "$m")/$name.debug
   if [ ! -f "$debugfile" ]; then

@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.." || exit 2
 # The targets: what each one needs installed, and its steps in order.
 
 all_targets=(linux-x64 linux-x64-asan linux-x86 win32 win64)
-common_packages="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen"
+common_packages="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen git"
 declare -A target_packages=(
   [linux-x64]=""
   [linux-x64-asan]=""

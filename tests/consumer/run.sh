@@ -4,15 +4,22 @@
 #   tests/consumer/run.sh PRESET BUILD_DIR      (e.g. linux-x64 build/linux-x64)
 #
 # install      cmake --install into a prefix whose path has a space; the installed layout
-# find-package this folder's project (a C++ and a C host) built with find_package(zolista)
-#              against that prefix, then run
+# find-package this folder's project (a C++ and a C host, and on ELF a C host with functions
+#              named like some of the library's) built with find_package(zolista) against
+#              that prefix, then run
 # version      the same project asking for the next major version: configure must fail
 #              with CMake's version-mismatch error
 # subdirectory the project built with add_subdirectory of the sources
 # cpack        the packages of the build (.tar.gz and .deb, or the Windows zip SDK)
 # deb / sdk    the .deb unpacked with dpkg -x, or the zip unpacked alone: the project
 #              built against it
-# pkg-config   both hosts compiled on one command line with pkg-config --cflags --libs
+# pkg-config   Windows: both hosts compiled on one command line with pkg-config --cflags --libs
+# readme-*     the README's consumer commands as written (the blocks after its
+#              <!-- consumer: NAME --> lines), with only /opt/zolista or sdk/ standing for the
+#              build's install or unpacked SDK, and no LD_LIBRARY_PATH: Linux pkg-config, g++
+#              and gcc lines, the find_package, add_subdirectory and FetchContent projects
+#              (built, installed and run); Windows the mingw line, the program run with only
+#              the SDK's DLLs beside it
 # external     zolista built against tests/hostutil_comma (decimal character ','), installed
 #              and consumed: the host's decimal character reaches CzoString::IsNumeric
 # external-missing  with that library gone, find_package fails naming it

@@ -31,7 +31,10 @@ for p in "${packages[@]}"; do
     *.tar.gz | *.zip) main=$p ;;
   esac
 done
-[ -n "$main" ] && [ -n "$debug" ] || { echo "check-release: no package and debug archive in $build"; exit 1; }
+if [ -z "$main" ] || [ -z "$debug" ]; then
+  echo "check-release: no package and debug archive in $build"
+  exit 1
+fi
 mkdir -p "$work/main" "$work/debug"
 (cd "$work/main" && cmake -E tar xf "$main") && (cd "$work/debug" && cmake -E tar xf "$debug") || exit 1
 
@@ -53,6 +56,11 @@ exported() {
   fi
 }
 
+# The test-only functions: those the heap hooks header declares.
+sed -n 's/^ZOLISTA_EXPORT [^(]*[ *]\([A-Za-z_][A-Za-z0-9_]*\)(.*/\1/p' \
+  "$src/include/zolista/heap_hooks.h" >"$work/test-only"
+[ -s "$work/test-only" ] || problem "no test-only function read from include/zolista/heap_hooks.h"
+
 for m in $modules; do
   file=$work/main/$m name=$(basename "$m")
   sections=$("$objdump" -h "$file")
@@ -68,8 +76,8 @@ for m in $modules; do
   elif ! "$objdump" -h "$debugfile" | grep -q ' \.debug_info '; then
     problem "$name.debug holds no debug information"
   fi
-  hooks=$(exported "$file" | grep -E '^zolista_(heap_|list_steps)')
-  [ -z "$hooks" ] || problem "$name exports test-only functions: $(echo $hooks)"
+  hooks=$(exported "$file" | grep -Fx -f "$work/test-only" | tr '\n' ' ')
+  [ -z "$hooks" ] || problem "$name exports test-only functions: $hooks"
   if [ $windows -eq 1 ]; then
     resource=$(strings -el "$file")
     for want in "ProductName zolista" "FileVersion $version" "ProductVersion $version" \

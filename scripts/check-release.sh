@@ -5,7 +5,8 @@
 #
 # Each module of the package is stripped and carries a debug link to its .debug file, which
 # the -debug archive holds with its debug information. The modules export no test-only
-# function (the heap hooks). Windows: every DLL carries a version resource with the project's
+# function (the heap hooks). ELF: no dynamic relocation of a module names a function the
+# module defines (its calls to its own functions are bound inside it). Windows: every DLL carries a version resource with the project's
 # version, and the SDK's zolista.def names exactly the plain C functions the DLL exports.
 # One line per problem; exit code 0 when there is none.
 set -uo pipefail
@@ -78,7 +79,14 @@ for m in $modules; do
   fi
   hooks=$(exported "$file" | grep -Fx -f "$work/test-only" | tr '\n' ' ')
   [ -z "$hooks" ] || problem "$name exports test-only functions: $hooks"
-  if [ $windows -eq 1 ]; then
+  if [ $windows -eq 0 ]; then
+    # Bound at link time, the module's calls to its own functions need no dynamic relocation:
+    # one that names a function the module defines lets another module's take its place.
+    readelf -rW "$file" | awk '/_(JUMP_SLOT|GLOB_DAT) / { print $5 }' | sort -u >"$work/relocated"
+    nm -D --defined-only "$file" | awk '$2 ~ /^[TtWi]$/ { print $3 }' | sort -u >"$work/functions"
+    own=$(comm -12 "$work/relocated" "$work/functions" | head -n 5 | tr '\n' ' ')
+    [ -z "$own" ] || problem "$name calls its own functions through dynamic relocations: $own..."
+  else
     resource=$(strings -el "$file")
     for want in "ProductName zolista" "FileVersion $version" "ProductVersion $version" \
                 "OriginalFilename $name"; do

@@ -84,7 +84,7 @@ install(FILES ${PROJECT_BINARY_DIR}/package/zolista.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 # Windows: the plain C functions as a module-definition file, for a host's tools that make
-# their own import library from one.
+# their own import library from one; the documents in the SDK's top folder.
 if(WIN32)
   zolista_plain_functions(zolista_c_functions)
   list(JOIN zolista_c_functions "\n  " zolista_def_exports)
@@ -92,9 +92,6 @@ if(WIN32)
        CONTENT "LIBRARY $<TARGET_FILE_NAME:zolista>\nEXPORTS\n  ${zolista_def_exports}\n")
   install(FILES ${PROJECT_BINARY_DIR}/package/zolista.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
           COMPONENT development)
-endif()
-
-if(WIN32)
   set(zolista_doc_destination .)  # the SDK's top folder
 else()
   set(zolista_doc_destination ${CMAKE_INSTALL_DOCDIR})
@@ -136,7 +133,6 @@ endif()
 # A release build makes two archives: the package (runtime and development files) and, with
 # -debug in its name, the modules' debug files, to be unpacked over it.
 if(ZOLISTA_RELEASE)
-  set(CPACK_GENERATOR ${CPACK_GENERATOR})
   list(REMOVE_ITEM CPACK_GENERATOR DEB)  # the Debian packages come from debian/
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)

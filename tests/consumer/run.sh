@@ -13,6 +13,7 @@
 # cpack        the packages of the build (.tar.gz and .deb, or the Windows zip SDK)
 # deb / sdk    the .deb unpacked with dpkg -x, or the zip unpacked alone: the project
 #              built against it
+# def          Windows: the C host linked through an import library made from zolista.def
 # pkg-config   Windows: both hosts compiled on one command line with pkg-config --cflags --libs
 # readme-*     the README's consumer commands as written (the blocks after its
 #              <!-- consumer: NAME --> lines), with only /opt/zolista or sdk/ standing for the
@@ -285,6 +286,16 @@ readme_mingw() {
     run "$dir/host.exe"
 }
 
+# The C host linked through an import library made from the SDK's zolista.def alone, as a
+# host's own tools would make it.
+def_consumer() {
+  local sdk=$1 dir=$work/def cc
+  cc=$(compiler C)
+  mkdir -p "$dir" && "${cc%-gcc*}-dlltool" -d "$sdk/$libdir/zolista.def" -l "$dir/from-def.a" &&
+    "$cc" -std=c99 -I"$sdk/include" "$here/c_host.c" "$dir/from-def.a" -o "$dir/c_host.exe" &&
+    cp "$sdk"/bin/*.dll "$dir/" && run "$dir/c_host.exe"
+}
+
 check install installed_layout "$prefix"
 check find-package package_consumer "$work/find-package" "$prefix"
 check version consumer_refused "$work/version" "compatible with requested version" \
@@ -294,6 +305,7 @@ check cpack make_packages
 if [ $windows -eq 1 ]; then
   check sdk sdk_consumer
   check pkg-config pkg_config_consumer "$(ls -d "$work/sdk"/*)"
+  check def def_consumer "$(ls -d "$work/sdk"/*)"
   check "readme-$preset-cxx" readme_mingw "${preset%%-*}-cxx" "$(ls -d "$work/sdk"/*)"
 else
   check deb deb_consumer

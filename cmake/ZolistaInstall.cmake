@@ -5,6 +5,19 @@ set(ZOLISTA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/zolista CACHE STRING
     "Where the CMake package files go, below the install prefix")
 mark_as_advanced(ZOLISTA_INSTALL_CMAKEDIR)
 
+# ZOLISTA_INSTALL off (zolista below a host project): the runtime modules only.
+if(NOT ZOLISTA_INSTALL)
+  set(zolista_runtime_targets zolista)
+  if(ZOLISTA_HOSTUTIL STREQUAL "standin")
+    list(APPEND zolista_runtime_targets hostutil)
+  endif()
+  install(TARGETS ${zolista_runtime_targets}
+    RUNTIME COMPONENT runtime
+    LIBRARY COMPONENT runtime NAMELINK_SKIP
+    ARCHIVE EXCLUDE_FROM_ALL COMPONENT development)
+  return()
+endif()
+
 install(TARGETS zolista EXPORT zolistaTargets
   RUNTIME COMPONENT runtime
   LIBRARY COMPONENT runtime NAMELINK_COMPONENT development
@@ -37,6 +50,17 @@ else()
   get_filename_component(ZOLISTA_HOSTUTIL_RUNTIME_DIR "${ZOLISTA_HOSTUTIL_LIBRARY}" DIRECTORY)
   set(zolista_pc_libs_private "\"${zolista_hostutil_link_file}\"")
   set(zolista_pc_hostutil_includedir "")
+  # The package config finds the host's library again; only this build's branch is written.
+  if(WIN32)
+    file(READ cmake/zolistaConfigExternalDll.cmake.in zolista_config_hostutil_location)
+  else()
+    set(zolista_config_hostutil_location [[
+  set_target_properties(zolista::hostutil PROPERTIES
+    IMPORTED_LOCATION "${ZOLISTA_HOSTUTIL_LIBRARY}")]])
+  endif()
+  string(CONFIGURE "${zolista_config_hostutil_location}" zolista_config_hostutil_location @ONLY)
+  file(READ cmake/zolistaConfigExternal.cmake.in zolista_config_hostutil)
+  string(CONFIGURE "${zolista_config_hostutil}" zolista_config_hostutil @ONLY)
 endif()
 
 install(EXPORT zolistaTargets NAMESPACE zolista:: DESTINATION ${ZOLISTA_INSTALL_CMAKEDIR}
@@ -61,7 +85,15 @@ configure_file(cmake/zolista.pc.in ${PROJECT_BINARY_DIR}/package/zolista.pc @ONL
 install(FILES ${PROJECT_BINARY_DIR}/package/zolista.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
+# Windows: the plain C functions as a module-definition file, for a host's tools that make
+# their own import library from one; the documents in the SDK's top folder.
 if(WIN32)
+  zolista_plain_functions(zolista_c_functions)
+  list(JOIN zolista_c_functions "\n  " zolista_def_exports)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package/zolista.def
+       CONTENT "LIBRARY $<TARGET_FILE_NAME:zolista>\nEXPORTS\n  ${zolista_def_exports}\n")
+  install(FILES ${PROJECT_BINARY_DIR}/package/zolista.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          COMPONENT development)
   set(zolista_doc_destination .)  # the SDK's top folder
 else()
   set(zolista_doc_destination ${CMAKE_INSTALL_DOCDIR})
@@ -100,4 +132,26 @@ else()
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
   endif()
 endif()
+# A release build makes two archives: the package (runtime and development files) and, with
+# -debug in its name, the modules' debug files, to be unpacked over it.
+if(ZOLISTA_RELEASE)
+  list(REMOVE_ITEM CPACK_GENERATOR DEB)  # the Debian packages come from debian/
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(zolista_system ${CMAKE_SYSTEM_NAME})  # CPack's own names: Linux, win32, win64
+  if(WIN32)
+    math(EXPR zolista_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+    set(zolista_system win${zolista_bits})
+  endif()
+  set(zolista_package_name ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${zolista_system})
+  set(CPACK_ARCHIVE_PACKAGE_FILE_NAME ${zolista_package_name})
+  set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${zolista_package_name}-debug)
+endif()
 include(CPack)
+if(ZOLISTA_RELEASE)
+  cpack_add_component_group(package)
+  cpack_add_component(runtime GROUP package)
+  cpack_add_component(development GROUP package)
+  cpack_add_component_group(debug)
+  cpack_add_component(debug GROUP debug)
+endif()

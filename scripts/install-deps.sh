@@ -16,7 +16,7 @@ set -uo pipefail
 # One row per target or step. A row named A+B is needed when both A and B are named.
 
 declare -A packages=(
-  [common]="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen"
+  [common]="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen git"
   # deb and abi steps; the benchmarks' Abseil peers; a libc++ host in the consumer checks
   [linux-x64]="dpkg-dev debhelper lintian git abigail-tools libabsl-dev clang-14 libc++-14-dev"
   [linux-x64-asan]=""

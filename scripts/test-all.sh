@@ -3,12 +3,13 @@
 #
 #   scripts/test-all.sh [--valgrind] [TARGET...]
 #
-#   linux-x64       g++; also the consumer projects, the API reference (docs), the Debian
-#                   packages (built twice: lintian and reproducibility) and the ABI check
+#   linux-x64       g++; also the consumer projects, the API reference (docs), the release
+#                   tarball built twice and compared, the Debian packages (built twice:
+#                   lintian and reproducibility) and the ABI check
 #   linux-x64-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   linux-x86       g++ -m32; also the ABI check
-#   win32           i686 mingw-w64 cross build, tests under wine
-#   win64           x86-64 mingw-w64 cross build, tests under wine
+#   win32           i686 mingw-w64 cross build, tests under wine; the release SDK twice
+#   win64           x86-64 mingw-w64 cross build, tests under wine; the release SDK twice
 #   --valgrind      also runs the test programs of linux-x64 and linux-x86 under memcheck
 #
 # With no target it runs all five, then (with linux-x64) the short fuzz runs. It first has
@@ -26,11 +27,11 @@ cd "$(dirname "$0")/.." || exit 2
 
 all_targets=(linux-x64 linux-x64-asan linux-x86 win32 win64)
 declare -A target_steps=(
-  [linux-x64]="build test consumer docs deb abi"
+  [linux-x64]="build test consumer docs release deb abi"
   [linux-x64-asan]="build test"
   [linux-x86]="build test abi"
-  [win32]="wine build test consumer"
-  [win64]="wine build test consumer"
+  [win32]="wine build test consumer release"
+  [win64]="wine build test consumer release"
 )
 # Extra ctest options of a target. Under wine, a test program now and then fails to start
 # while many others start beside it (it ends at once, with no output); such a case is run
@@ -46,6 +47,13 @@ deb_script=scripts/build-deb.sh
 abi_script=scripts/check-abi.sh
 release_test_script=tests/release/run.sh
 declare -A abi_arch=([linux-x64]=x86_64 [linux-x86]=i386)
+reproducible_script=scripts/check-reproducible.sh
+# The release preset each target's release step builds twice and compares.
+declare -A release_presets=(
+  [linux-x64]=release-linux
+  [win32]=release-win32
+  [win64]=release-win64
+)
 fuzz_script=scripts/fuzz.sh
 valgrind_script=scripts/valgrind.sh
 
@@ -228,14 +236,25 @@ step_test() {
   summary+=("$t: $p passed, $f failed, $s skipped")
 }
 
-step_consumer() {
-  local t=$1 start
+# Runs check $1 (a command, its output in log $2) and counts it as passed or failed.
+logged_check() {
+  local name=$1 log=$2 start
+  shift 2
   start=$(date +%s)
-  if logged "$logs/$t.consumer.log" bash "$consumer_script" "$t" "build/$t"; then
-    check_passed "$t consumer" "$(elapsed "$start")"
+  if logged "$log" "$@"; then
+    check_passed "$name" "$(elapsed "$start")"
   else
-    check_failed "$t consumer" "$(elapsed "$start")"
+    check_failed "$name" "$(elapsed "$start")"
   fi
+}
+
+step_consumer() {
+  logged_check "$1 consumer" "$logs/$1.consumer.log" bash "$consumer_script" "$1" "build/$1"
+}
+
+step_release() {
+  logged_check "$1 release (reproducible)" "$logs/$1.release.log" \
+    bash "$reproducible_script" "${release_presets[$1]}"
 }
 
 # The API reference, strict: every Doxygen warning fails it.
@@ -279,13 +298,7 @@ step_abi() {
 }
 
 step_valgrind() {
-  local t=$1 start
-  start=$(date +%s)
-  if logged "$logs/$t.valgrind.log" bash "$valgrind_script" "$t"; then
-    check_passed "$t valgrind" "$(elapsed "$start")"
-  else
-    check_failed "$t valgrind" "$(elapsed "$start")"
-  fi
+  logged_check "$1 valgrind" "$logs/$1.valgrind.log" bash "$valgrind_script" "$1"
 }
 
 step_fuzz() {

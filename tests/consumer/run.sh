@@ -4,15 +4,23 @@
 #   tests/consumer/run.sh PRESET BUILD_DIR      (e.g. linux-x64 build/linux-x64)
 #
 # install      cmake --install into a prefix whose path has a space; the installed layout
-# find-package this folder's project (a C++ and a C host) built with find_package(zolista)
-#              against that prefix, then run
+# find-package this folder's project (a C++ and a C host, and on ELF a C host with functions
+#              named like some of the library's) built with find_package(zolista) against
+#              that prefix, then run
 # version      the same project asking for the next major version: configure must fail
 #              with CMake's version-mismatch error
 # subdirectory the project built with add_subdirectory of the sources
 # cpack        the packages of the build (.tar.gz and .deb, or the Windows zip SDK)
 # deb / sdk    the .deb unpacked with dpkg -x, or the zip unpacked alone: the project
 #              built against it
-# pkg-config   both hosts compiled on one command line with pkg-config --cflags --libs
+# def          Windows: the C host linked through an import library made from zolista.def
+# pkg-config   Windows: both hosts compiled on one command line with pkg-config --cflags --libs
+# readme-*     the README's consumer commands as written (the blocks after its
+#              <!-- consumer: NAME --> lines), with only /opt/zolista or sdk/ standing for the
+#              build's install or unpacked SDK, and no LD_LIBRARY_PATH: Linux pkg-config, g++
+#              and gcc lines, the find_package, add_subdirectory and FetchContent projects
+#              (built, installed and run); Windows the mingw line, the program run with only
+#              the SDK's DLLs beside it
 # external     zolista built against tests/hostutil_comma (decimal character ','), installed
 #              and consumed: the host's decimal character reaches CzoString::IsNumeric
 # external-missing  with that library gone, find_package fails naming it
@@ -75,7 +83,8 @@ need() { for f in "$@"; do [ -e "$f" ] || { echo "missing: $f"; return 1; }; don
 
 # Runs both hosts of a folder; the C++ host checks the decimal character $2 when given.
 run_hosts() {
-  run "$1/cpp_host$exe" ${2:+"$2"} && run "$1/c_host$exe"
+  run "$1/cpp_host$exe" ${2:+"$2"} && run "$1/c_host$exe" || return 1
+  [ ! -e "$1/own_names_host" ] || run "$1/own_names_host"
 }
 # Configures, builds and runs the consumer project in $1 with the arguments after it.
 consumer() {
@@ -174,7 +183,8 @@ compiler() {
   sed -n "s/^set(CMAKE_$1_COMPILER \"\(.*\)\")$/\1/p" \
     "$build"/CMakeFiles/*/"CMake$1Compiler.cmake" | head -n 1
 }
-# Both hosts on one compiler command line each, flags from pkg-config; $1 is the unpacked root.
+# Windows: both hosts on one compiler command line each, flags from pkg-config; $1 is the
+# unpacked SDK.
 pkg_config_consumer() {
   local root=$1 out=$work/pkg-config cc cxx flags ldflags
   cc=$(compiler C) cxx=$(compiler CXX)
@@ -198,11 +208,7 @@ pkg_config_consumer() {
   # shellcheck disable=SC2046,SC2086
   $cxx $flags -std=c++17 $(pkg-config --cflags zolista) "$here/cpp_host.cpp" \
     -o "$out/cpp_host$exe" $ldflags $libs || return 1
-  if [ $windows -eq 1 ]; then
-    cp "$root"/bin/*.dll "$out/" && run_hosts "$out"
-  else
-    LD_LIBRARY_PATH="$root/$libdir" run_hosts "$out"
-  fi
+  cp "$root"/bin/*.dll "$out/" && run_hosts "$out"
 }
 # zolista built against the comma host utility library, installed, and consumed.
 external_consumer() {
@@ -277,6 +283,73 @@ stdlib_guard() {
   else
     LD_LIBRARY_PATH="$1/$libdir" run "$out/c_host$exe"
   fi
+
+# The README's consumer commands, as written: the fenced block after the README's line
+# <!-- consumer: NAME -->, with /opt/zolista standing for the prefix $2 (none when not given).
+readme_block() {
+  local text
+  text=$(awk -v marker="<!-- consumer: $1 -->" '
+    $0 == marker { state = 1; next }
+    state == 1 && /^```/ { state = 2; next }
+    state == 2 && /^```/ { exit }
+    state == 2 { print }' "$src/README.md")
+  [ -n "$text" ] || { echo "README.md has no block after <!-- consumer: $1 -->"; return 1; }
+  printf '%s\n' "${text//\/opt\/zolista/${2:-/opt/zolista}}"
+}
+# A folder of its own for README command $1, with the hosts' sources as host.cpp and host.c.
+readme_folder() {
+  local dir=$work/readme/$1
+  mkdir -p "$dir" && cp "$here/cpp_host.cpp" "$dir/host.cpp" && cp "$here/c_host.c" "$dir/host.c" &&
+    echo "$dir"
+}
+# Runs the shell block $1 in folder $2 (prefix $3), with no LD_LIBRARY_PATH.
+readme_run() {
+  local block
+  block=$(readme_block "$1" "${3:-}") || return 1
+  printf '+ %s\n' "$block"
+  (cd "$2" && env -u LD_LIBRARY_PATH bash -euo pipefail -c "$block")
+}
+readme_prefix=$work/opt-zolista  # a path without spaces, as the commands are unquoted
+readme_command() {  # block name
+  local dir
+  dir=$(readme_folder "$1") && readme_run "$1" "$dir" "$readme_prefix"
+}
+readme_find_package() {
+  local dir
+  dir=$(readme_folder find-package) &&
+    readme_block cmake-find-package >"$dir/CMakeLists.txt" &&
+    readme_run cmake-find-package-build "$dir" "$readme_prefix"
+}
+# The host's project with the library's sources below it, built, installed and run; the
+# host's install holds the runtime modules and none of zolista's development files.
+readme_source_project() {  # block name, then configure arguments
+  local name=$1 dir
+  shift
+  dir=$(readme_folder "$name") && readme_block "$name" >"$dir/CMakeLists.txt" || return 1
+  mkdir -p "$dir/third_party" && ln -s "$src" "$dir/third_party/zolista" || return 1
+  (cd "$dir" && env -u LD_LIBRARY_PATH cmake -S . -B build "$@" && cmake --build build &&
+     build/host && cmake --install build --prefix stage && stage/bin/host) || return 1
+  need "$dir/stage/$libdir/libzolista.so.$major" || return 1
+  for f in include/zolista "$libdir/cmake/zolista" "$libdir/pkgconfig" "$libdir/libzolista.so"; do
+    [ ! -e "$dir/stage/$f" ] || { echo "the host's install has zolista's $f"; return 1; }
+  done
+}
+# The README's mingw command in a folder holding only the unpacked SDK as sdk/: the program
+# then runs with nothing beside it but the SDK's DLLs.
+readme_mingw() {
+  local dir
+  dir=$(readme_folder "$1") && ln -s "$2" "$dir/sdk" && readme_run "$1" "$dir" &&
+    run "$dir/host.exe"
+}
+
+# The C host linked through an import library made from the SDK's zolista.def alone, as a
+# host's own tools would make it.
+def_consumer() {
+  local sdk=$1 dir=$work/def cc
+  cc=$(compiler C)
+  mkdir -p "$dir" && "${cc%-gcc*}-dlltool" -d "$sdk/$libdir/zolista.def" -l "$dir/from-def.a" &&
+    "$cc" -std=c99 -I"$sdk/include" "$here/c_host.c" "$dir/from-def.a" -o "$dir/c_host.exe" &&
+    cp "$sdk"/bin/*.dll "$dir/" && run "$dir/c_host.exe"
 }
 
 check install installed_layout "$prefix"
@@ -289,9 +362,18 @@ check cpack make_packages
 if [ $windows -eq 1 ]; then
   check sdk sdk_consumer
   check pkg-config pkg_config_consumer "$(ls -d "$work/sdk"/*)"
+  check def def_consumer "$(ls -d "$work/sdk"/*)"
+  check "readme-$preset-cxx" readme_mingw "${preset%%-*}-cxx" "$(ls -d "$work/sdk"/*)"
 else
   check deb deb_consumer
-  check pkg-config pkg_config_consumer "$work/deb-root/usr"
+  check readme-install cmake --install "$build" --prefix "$readme_prefix"
+  for name in linux-pkg-config linux-cxx linux-c; do
+    check "readme-$name" readme_command "$name"
+  done
+  check readme-find-package readme_find_package
+  check readme-add-subdirectory readme_source_project cmake-add-subdirectory
+  check readme-fetchcontent readme_source_project cmake-fetchcontent \
+    "-DFETCHCONTENT_SOURCE_DIR_ZOLISTA=$src"
 fi
 check external external_consumer
 check external-missing external_missing

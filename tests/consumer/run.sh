@@ -283,6 +283,7 @@ stdlib_guard() {
   else
     LD_LIBRARY_PATH="$1/$libdir" run "$out/c_host$exe"
   fi
+}
 
 # The README's consumer commands, as written: the fenced block after the README's line
 # <!-- consumer: NAME -->, with /opt/zolista standing for the prefix $2 (none when not given).

@@ -5,12 +5,13 @@
 #
 #   linux-x64       g++; also the consumer projects and the API reference (docs)
 #   linux-x64-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   linux-x64-tsan  clang under ThreadSanitizer: the threaded test program only
 #   linux-x86       g++ -m32
 #   win32           i686 mingw-w64 cross build, tests under wine
 #   win64           x86-64 mingw-w64 cross build, tests under wine
 #   --valgrind      also runs the test programs of linux-x64 and linux-x86 under memcheck
 #
-# With no target it runs all five, then (with linux-x64) the short fuzz runs. It needs only
+# With no target it runs all six, then (with linux-x64) the short fuzz runs. It needs only
 # the packages of the targets asked for: run as root it first says what it will install, then
 # installs it; otherwise it names what is missing and stops. Every GoogleTest case is one CTest test. A build that fails is
 # reported as a failed build; the closing line counts the test cases, and each consumer,
@@ -22,11 +23,12 @@ cd "$(dirname "$0")/.." || exit 2
 # ---------------------------------------------------------------------------------------
 # The targets: what each one needs installed, and its steps in order.
 
-all_targets=(linux-x64 linux-x64-asan linux-x86 win32 win64)
+all_targets=(linux-x64 linux-x64-asan linux-x64-tsan linux-x86 win32 win64)
 common_packages="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen"
 declare -A target_packages=(
   [linux-x64]=""
   [linux-x64-asan]=""
+  [linux-x64-tsan]="clang libclang-rt-14-dev"
   [linux-x86]="g++-multilib"
   [win32]="g++-mingw-w64-i686 wine wine32:i386"
   [win64]="g++-mingw-w64-x86-64-posix wine wine64"
@@ -34,6 +36,7 @@ declare -A target_packages=(
 declare -A target_steps=(
   [linux-x64]="build test consumer docs"
   [linux-x64-asan]="build test"
+  [linux-x64-tsan]="build test"
   [linux-x86]="build test"
   [win32]="wine build test consumer"
   [win64]="wine build test consumer"

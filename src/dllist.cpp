@@ -7,6 +7,8 @@
 #include "node_array.h"
 #include "report.h"
 #if ZOLISTA_HEAP_HOOKS
+#include <atomic>
+
 #include "zolista/heap_hooks.h"
 #endif
 
@@ -90,10 +92,11 @@ int CListNode::swapNode(CListNode* other) {
 
 #if ZOLISTA_HEAP_HOOKS
 namespace {
-unsigned long g_steps;  // node steps of GetForward/GetBackward, for the tests
-}
-extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
-#define ZL_COUNT_STEP() (++g_steps)
+// Node steps of GetForward/GetBackward, for the tests; atomic, as threads walk lists at once.
+std::atomic<unsigned long> g_steps;
+}  // namespace
+extern "C" unsigned long zolista_list_steps(void) { return g_steps.load(); }
+#define ZL_COUNT_STEP() (g_steps.fetch_add(1, std::memory_order_relaxed))
 #else
 #define ZL_COUNT_STEP() ((void)0)
 #endif

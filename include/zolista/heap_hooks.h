@@ -4,8 +4,9 @@
  * Present only in builds configured with ZOLISTA_HEAP_HOOKS (the test presets). Every
  * allocation of the library passes one choke point; these functions make chosen allocations
  * there fail and count the blocks that are live, so a test can show that an operation under
- * heap exhaustion neither crashes nor leaks. Not thread-safe: the tests call them from one
- * thread.
+ * heap exhaustion neither crashes nor leaks. The counters are atomic, so threads may use the
+ * library at once in a test build; arming a failure while other threads allocate leaves
+ * open which of them meets it.
  */
 #ifndef ZOLISTA_HEAP_HOOKS_H
 #define ZOLISTA_HEAP_HOOKS_H

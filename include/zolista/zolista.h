@@ -26,6 +26,15 @@
  * deleted, one deleted twice, or one of the other kind (a slot tree where a list is asked
  * for, or any other pointer) is undefined behaviour, as with free(). Only the null handle is
  * recognised. Keep the handle with what it was made for and delete it once.
+ *
+ * Threads: the library starts none and locks nothing around its objects, and no two objects
+ * or handles share anything. Distinct objects and handles may be used from different threads
+ * at once; one object or handle from one thread at a time, lookups included (they move a
+ * list's last-access position), so threads that share one provide their own exclusion. The
+ * report handler may be set and read from any thread at any time (below). The host utility
+ * library (TimerOn, TimerOff, GetNumberDecimal, convert_to_double) is called on the thread
+ * that uses the object, so in a threaded host it must allow calls from several threads at
+ * once; hostutil.h says what exactly.
  */
 #ifndef ZOLISTA_ZOLISTA_H
 #define ZOLISTA_ZOLISTA_H

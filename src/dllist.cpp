@@ -292,15 +292,20 @@ void CDLList::forThis(void (*iterFunc)(const void*, void*), void* node) const {
 
 CListNode* CDLList::firstThat(int (*match)(const void*, void*), void* arg) const {
   if (!zl::holds(match != nullptr, zl::site::kListFirstThat) || m_phead == nullptr) return nullptr;
-  for (CListNode* node = m_phead->m_next; node != m_phead; node = node->m_next)
+  // Each walk takes its next link before the test runs: a test may remove the node it is given.
+  for (CListNode *node = m_phead->m_next, *next; node != m_phead; node = next) {
+    next = node->m_next;
     if (match(node->m_item, arg)) return node;
+  }
   return nullptr;
 }
 
 CListNode* CDLList::lastThat(int (*match)(const void*, void*), void* arg) const {
   if (!zl::holds(match != nullptr, zl::site::kListLastThat) || m_phead == nullptr) return nullptr;
-  for (CListNode* node = m_phead->m_prev; node != m_phead; node = node->m_prev)
+  for (CListNode *node = m_phead->m_prev, *next; node != m_phead; node = next) {
+    next = node->m_prev;
     if (match(node->m_item, arg)) return node;
+  }
   return nullptr;
 }
 

@@ -42,7 +42,10 @@
 /// CStrPairList is the pair list of owned, zero-terminated strings: every info and value is
 /// the list's own heap copy (length + 1 bytes), made on every Insert and released with its
 /// pair. Strings handed out (GetValue, GetInfo, ToInfoString, ToValueString) are the list's
-/// own, valid while their pair stays. Infos and values compare ignoring the case of A to Z
+/// own, valid while their pair stays, and read-only while it stays: the searches and sorted
+/// insertion order the pairs by the infos as they are, so an info rewritten in place puts
+/// its pair out of order and out of reach of Find under its new text, and a block holds
+/// exactly its string, so a longer text runs past it. Infos and values compare ignoring the case of A to Z
 /// (the underscore and the other characters between 'Z' and 'a' sort before every letter).
 ///
 /// Choices this list makes:
@@ -229,10 +232,11 @@ class ZOLISTA_EXPORT CStrPairList : public CPairList {
   /// deletes it); null when the heap is exhausted.
   virtual CStrPairList* Copy();
 
-  /// The info or value string of an item of a string pair list, as the list holds it (not
-  /// copied).
+  /// The info string of an item of a string pair list, as the list holds it (not copied;
+  /// read-only, see the top of this file).
   static char* ToInfoString(const void* item);
-  /// The value string of an item of a string pair list, as the list holds it (not copied).
+  /// The value string of an item of a string pair list, as the list holds it (not copied;
+  /// read-only).
   static char* ToValueString(const void* item);
 
  private:

@@ -8,7 +8,9 @@
 ///
 /// Ownership: the container owns both lists and through them every slot and value string,
 /// both delimiters and the slot index. A string handed out by a lookup belongs to the
-/// container and stays valid until its pair is removed or its value replaced.
+/// container and stays valid until its pair is removed or its value replaced. It is const and
+/// stays read-only: the slot index is keyed by each slot text as it was entered, so a slot
+/// rewritten through a cast would leave the index naming a text the list no longer holds.
 ///
 /// The slot index matches bytes exactly (Size and size are two slots); the lists' own
 /// comparisons ignore case and are used only by operator==, FindSlots, SortByValue and the

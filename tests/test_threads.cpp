@@ -158,7 +158,8 @@ Outcome Work(int seed) {
   return out;
 }
 
-// The report handlers switched under the working threads: each counts its lines.
+// The report handlers switched under the working threads (with the default, std::cerr,
+// between them): each counts its lines.
 std::atomic<long> g_lines_a{0};
 std::atomic<long> g_lines_b{0};
 void CountLine(const char* line, void* context) {
@@ -218,11 +219,14 @@ TEST_F(Threads, EachOnItsOwnObjectsAsIfAlone) {
 
   const unsigned long allocations_before = zolista_heap_allocations();
   std::atomic<int> running{kThreads};
+  std::atomic<bool> go{false};
   std::vector<Outcome> together(kThreads);
   std::vector<int> refused(kThreads, -1);
   std::vector<std::thread> threads;
+  ztest::CaptureOutput output;
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([t, &together, &refused, &running] {
+    threads.emplace_back([t, &together, &refused, &running, &go] {
+      while (!go.load()) std::this_thread::yield();
       for (int round = 0; round < 3; ++round) {
         Outcome o = Work(t);
         if (round > 0 && o.digest != together[t].digest) together[t].digest = "<changed>";
@@ -232,14 +236,23 @@ TEST_F(Threads, EachOnItsOwnObjectsAsIfAlone) {
       refused[t] = OwnTimers(t);
       running.fetch_sub(1);
     });
-  // The handler changes hands while the threads report.
+  // The handler changes hands while the threads report: A, the default, B, the default...
   long switches = 0;
+  go = true;
   while (running.load() > 0) {
-    zolista_set_report_handler(CountLine, switches % 2 ? &g_lines_a : &g_lines_b);
+    if (switches % 2)
+      zolista_set_report_handler(nullptr, nullptr);
+    else
+      zolista_set_report_handler(CountLine, switches % 4 ? &g_lines_b : &g_lines_a);
     ++switches;
     std::this_thread::yield();
   }
   for (std::thread& t : threads) t.join();
+  const std::string written = output.Stderr();
+  long on_stderr = 0;
+  for (std::size_t at = written.find("Precondition violated: "); at != std::string::npos;
+       at = written.find("Precondition violated: ", at + 1))
+    ++on_stderr;
 
   long reports = 0;
   for (int t = 0; t < kThreads; ++t) {
@@ -250,7 +263,7 @@ TEST_F(Threads, EachOnItsOwnObjectsAsIfAlone) {
     EXPECT_EQ(hostutil_timer_count("threads", kOwnNames[t]), 2u * kOwnTimers);
   }
   EXPECT_GT(switches, 1);
-  EXPECT_EQ(g_lines_a + g_lines_b, reports) << "every report reaches one handler, once";
+  EXPECT_EQ(g_lines_a + g_lines_b + on_stderr, reports) << "every report goes one way, once";
   EXPECT_EQ(hostutil_timer_count("String", "appendString"), 3 * appends_alone);
   EXPECT_EQ(hostutil_timer_count("threads", "shared"),
             static_cast<unsigned long>(kThreads) * kOwnTimers);

@@ -16,9 +16,10 @@
  *   other);
  * - nothing else: the library keeps no state in the module and asks nothing of it at load.
  *
- * This stand-in does all of that without a lock. Its counts and per-(group, name) counts
- * are exact whatever the threads; hostutil_reset is the exception: call it while no other
- * thread is in the stand-in.
+ * This stand-in does all of that without a lock, each thread counting apart from the others,
+ * so threads do not slow each other down. Its counts and per-(group, name) counts are exact
+ * whatever the threads, and keep the counts of threads that have ended. hostutil_reset is
+ * the exception: call it while no other thread is in the stand-in.
  */
 #ifndef HOSTUTIL_H
 #define HOSTUTIL_H
@@ -32,16 +33,16 @@ extern "C" {
 /* Starts a timer for (group, name) and returns its token; never 0. The stand-in knows a
  * (group, name) by the text pointers it was last given first, so the texts behind pointers
  * handed in must not change while the program runs (the library passes constant texts).
- * A TimerOn/TimerOff pair reads a coarse monotonic clock twice (for one pair in eight),
- * compares two pointers and makes a few atomic additions: some nanoseconds on one thread,
- * more when threads time the same (group, name) at once, as they share its counters. The totals are
- * right over many intervals, not for each short one. */
+ * A TimerOn/TimerOff pair reads a coarse monotonic clock twice (for one pair in eight of a
+ * thread), compares two pointers and makes one compare-and-swap: about 10-15 ns, on each of
+ * any number of threads. The totals are right over many intervals, not for each short one. */
 HOSTUTIL_EXPORT unsigned int TimerOn(const char* group, const char* name);
 
 /* Stops the timer of `token` and adds its elapsed time to its (group, name). Answers 1, or 0
  * for a token that is not running (0, one stopped already, one from before hostutil_reset).
- * Up to 1023 timers are told apart at once; a timer started while that many run is counted
- * but not timed, and its token is accepted by every TimerOff. */
+ * Up to 255 running timers are told apart; a timer started while that many run is counted
+ * but not timed, and its token is accepted by every TimerOff. Two TimerOff calls at once
+ * for one token (a host's fault) may both answer 1. */
 HOSTUTIL_EXPORT int TimerOff(unsigned int token);
 
 /* The host's decimal character: '.' unless set otherwise. */

@@ -92,11 +92,15 @@ int CListNode::swapNode(CListNode* other) {
 
 #if ZOLISTA_HEAP_HOOKS
 namespace {
-// Node steps of GetForward/GetBackward, for the tests; atomic, as threads walk lists at once.
+// Node steps of GetForward/GetBackward, for the tests. Atomic, as threads may walk lists at
+// once; a step is a relaxed load and store rather than an atomic addition, so that it costs
+// what a plain increment costs: exact on one thread, a few steps lost when threads walk at
+// once.
 std::atomic<unsigned long> g_steps;
 }  // namespace
 extern "C" unsigned long zolista_list_steps(void) { return g_steps.load(); }
-#define ZL_COUNT_STEP() (g_steps.fetch_add(1, std::memory_order_relaxed))
+#define ZL_COUNT_STEP() \
+  (g_steps.store(g_steps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed))
 #else
 #define ZL_COUNT_STEP() ((void)0)
 #endif

@@ -298,4 +298,34 @@ TEST_F(Threads, StandInTokens) {
   EXPECT_EQ(TimerOff(after), 0) << "the table is free again after the crowd";
 }
 
+// Threads that end give their tallies back to later threads: every count of every thread,
+// ended or not, stays in the totals, also while more threads run at once than the stand-in
+// has tallies (64), so that some share one.
+TEST_F(Threads, StandInCountsOutliveTheirThreads) {
+  constexpr int kAtOnce[] = {12, 12, 80, 12, 12, 80, 12, 12};
+  constexpr int kEach = 5000;
+  std::atomic<int> refused{0};
+  unsigned long all = 0;
+  for (int at_once : kAtOnce) {
+    std::vector<std::thread> threads;
+    std::atomic<int> started{0};
+    all += static_cast<unsigned long>(at_once) * kEach;
+    for (int t = 0; t < at_once; ++t)
+      threads.emplace_back([&refused, &started, at_once] {
+        for (int i = 0; i < kEach; ++i) {
+          refused += TimerOff(TimerOn("churn", "pairs")) != 1;
+          GetNumberDecimal();
+          // After its first pair the thread holds a tally; all of them go on together.
+          for (started += i == 0; started.load() < at_once;) std::this_thread::yield();
+        }
+      });
+    for (std::thread& t : threads) t.join();
+  }
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(hostutil_timer_count("churn", "pairs"), all);
+  EXPECT_EQ(hostutil_timer_calls(), all);
+  EXPECT_EQ(hostutil_timer_off_calls(), all);
+  EXPECT_EQ(hostutil_decimal_calls(), all);
+}
+
 }  // namespace

@@ -31,7 +31,8 @@ ZOLISTA_EXPORT unsigned long zolista_heap_allocations(void);
 ZOLISTA_EXPORT long zolista_heap_live_blocks(void);
 
 /** Node steps taken by the positional walks of every list (GetAt, through GetForward and
- * GetBackward) since the module was loaded. */
+ * GetBackward) since the module was loaded: exact while one thread walks; threads that walk
+ * at once may lose a few of theirs. */
 ZOLISTA_EXPORT unsigned long zolista_list_steps(void);
 
 #ifdef __cplusplus

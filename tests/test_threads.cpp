@@ -16,6 +16,7 @@
 #include "zolista/bstree.h"
 #include "zolista/idlist.h"
 #include "zolista/pairlist.h"
+#include "zolista/ranges.h"
 #include "zolista/strlist.h"
 #include "zolista/strlistpair.h"
 #include "zolista/zolista.h"
@@ -125,6 +126,15 @@ Outcome Work(int seed) {
   CzoString written;
   note(container.GetTextBlob(written));
   text(written.Text());
+
+  // The ranges over the same objects.
+  std::string ranged;
+  for (zolista::TextEntry e : zolista::texts(strings)) ranged += e.text;
+  for (zolista::InfoValue e : zolista::pairs(pairs)) ranged += e.value;
+  for (zolista::IdEntry e : zolista::ids(copied)) ranged += std::to_string(e.id);
+  for (zolista::SlotValue e : zolista::pairs(tree)) ranged += e.slot;
+  for (zolista::SlotValue e : zolista::pairs(container)) ranged += e.value;
+  text(ranged.c_str());
 
   void* slots = list2_create();
   void* values = list2_create();

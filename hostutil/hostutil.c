@@ -141,6 +141,17 @@ static int exit_key_made(void) {
   return state == 2;
 }
 
+/* When the module is unloaded, its callback must not be left to threads that end later. */
+__attribute__((destructor)) static void drop_exit_key(void) {
+  int made = 2;
+  if (!atomic_compare_exchange_strong(&exit_key_state, &made, 3)) return;
+#ifdef _WIN32
+  FlsFree(exit_key);
+#else
+  pthread_key_delete(exit_key);
+#endif
+}
+
 /* The calling thread's tally: the one it took, else a free one, else the shared one. */
 static struct tally* my_tally(void) {
   int i;

@@ -3,7 +3,8 @@
 #
 #   scripts/install-deps.sh NAME...
 #
-#   linux-x64 linux-x64-asan linux-x86 win32 win64   a target's build and tests
+#   linux-x64 linux-x64-asan linux-x64-tsan linux-x86 win32 win64
+#                                                    a target's build and tests
 #   fuzz                                             the libFuzzer build (scripts/fuzz.sh)
 #   valgrind                                         memcheck runs (scripts/valgrind.sh)
 #
@@ -20,6 +21,7 @@ declare -A packages=(
   # deb and abi steps; the benchmarks' Abseil peers; a libc++ host in the consumer checks
   [linux-x64]="dpkg-dev debhelper lintian git abigail-tools libabsl-dev clang-14 libc++-14-dev"
   [linux-x64-asan]=""
+  [linux-x64-tsan]="clang libclang-rt-14-dev"
   [linux-x86]="g++-multilib abigail-tools"
   [win32]="g++-mingw-w64-i686 wine wine32:i386"
   [win64]="g++-mingw-w64-x86-64-posix wine wine64"

@@ -7,12 +7,13 @@
 #                   tarball built twice and compared, the Debian packages (built twice:
 #                   lintian and reproducibility) and the ABI check
 #   linux-x64-asan  the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   linux-x64-tsan  clang under ThreadSanitizer: the threaded test program only
 #   linux-x86       g++ -m32; also the ABI check
 #   win32           i686 mingw-w64 cross build, tests under wine; the release SDK twice
 #   win64           x86-64 mingw-w64 cross build, tests under wine; the release SDK twice
 #   --valgrind      also runs the test programs of linux-x64 and linux-x86 under memcheck
 #
-# With no target it runs all five, then (with linux-x64) the short fuzz runs. It first has
+# With no target it runs all six, then (with linux-x64) the short fuzz runs. It first has
 # scripts/install-deps.sh check the packages of the targets and steps asked for: run as root
 # that says what it will install, then installs it; otherwise it names what is missing and
 # stops. Every GoogleTest case is one CTest test. A build that fails is reported as a failed
@@ -25,10 +26,11 @@ cd "$(dirname "$0")/.." || exit 2
 # ---------------------------------------------------------------------------------------
 # The targets and their steps in order (scripts/install-deps.sh holds their packages).
 
-all_targets=(linux-x64 linux-x64-asan linux-x86 win32 win64)
+all_targets=(linux-x64 linux-x64-asan linux-x64-tsan linux-x86 win32 win64)
 declare -A target_steps=(
   [linux-x64]="build test consumer docs release deb abi"
   [linux-x64-asan]="build test"
+  [linux-x64-tsan]="build test"
   [linux-x86]="build test abi"
   [win32]="wine build test consumer release"
   [win64]="wine build test consumer release"

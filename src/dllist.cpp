@@ -8,6 +8,8 @@
 #include "node_array.h"
 #include "report.h"
 #if ZOLISTA_HEAP_HOOKS
+#include <atomic>
+
 #include "zolista/heap_hooks.h"
 #endif
 
@@ -91,10 +93,15 @@ int CListNode::swapNode(CListNode* other) {
 
 #if ZOLISTA_HEAP_HOOKS
 namespace {
-unsigned long g_steps;  // node steps of GetForward/GetBackward, for the tests
-}
-extern "C" unsigned long zolista_list_steps(void) { return g_steps; }
-#define ZL_COUNT_STEP() (++g_steps)
+// Node steps of GetForward/GetBackward, for the tests. Atomic, as threads may walk lists at
+// once; a step is a relaxed load and store rather than an atomic addition, so that it costs
+// what a plain increment costs: exact on one thread, a few steps lost when threads walk at
+// once.
+std::atomic<unsigned long> g_steps;
+}  // namespace
+extern "C" unsigned long zolista_list_steps(void) { return g_steps.load(); }
+#define ZL_COUNT_STEP() \
+  (g_steps.store(g_steps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed))
 #else
 #define ZL_COUNT_STEP() ((void)0)
 #endif
@@ -311,15 +318,20 @@ void CDLList::forThis(void (*iterFunc)(const void*, void*), void* node) const {
 
 CListNode* CDLList::firstThat(int (*match)(const void*, void*), void* arg) const {
   if (!zl::holds(match != nullptr, zl::site::kListFirstThat) || m_phead == nullptr) return nullptr;
-  for (CListNode* node = m_phead->m_next; node != m_phead; node = node->m_next)
+  // Each walk takes its next link before the test runs: a test may remove the node it is given.
+  for (CListNode *node = m_phead->m_next, *next; node != m_phead; node = next) {
+    next = node->m_next;
     if (match(node->m_item, arg)) return node;
+  }
   return nullptr;
 }
 
 CListNode* CDLList::lastThat(int (*match)(const void*, void*), void* arg) const {
   if (!zl::holds(match != nullptr, zl::site::kListLastThat) || m_phead == nullptr) return nullptr;
-  for (CListNode* node = m_phead->m_prev; node != m_phead; node = node->m_prev)
+  for (CListNode *node = m_phead->m_prev, *next; node != m_phead; node = next) {
+    next = node->m_prev;
     if (match(node->m_item, arg)) return node;
+  }
   return nullptr;
 }
 

@@ -7,33 +7,39 @@
 #include "zolista/dllmemory.h"
 
 #if ZOLISTA_HEAP_HOOKS
+#include <atomic>
+
 #include "zolista/heap_hooks.h"
 
 namespace {
-unsigned long g_allocations;  // attempts since load
-unsigned long g_fail_at;      // attempt number that fails first; 0 = disarmed
-bool g_sticky;
-unsigned long g_failures;
-long g_live;
+// Atomics, so that threads may allocate at once in a test build: every attempt is counted
+// once, and the attempt numbered g_fail_at is the one that fails, whichever thread makes it.
+std::atomic<unsigned long> g_allocations;  // attempts since load
+std::atomic<unsigned long> g_fail_at;      // attempt number that fails first; 0 = disarmed
+std::atomic<bool> g_sticky;
+std::atomic<unsigned long> g_failures;
+std::atomic<long> g_live;
 
 bool injected_failure() {
-  ++g_allocations;
-  if (g_fail_at == 0 || g_allocations < g_fail_at) return false;
-  if (g_allocations > g_fail_at && !g_sticky) return false;
-  ++g_failures;
+  unsigned long attempt = g_allocations.fetch_add(1, std::memory_order_relaxed) + 1;
+  unsigned long fail_at = g_fail_at.load(std::memory_order_acquire);
+  if (fail_at == 0 || attempt < fail_at) return false;
+  if (attempt > fail_at && !g_sticky.load(std::memory_order_relaxed)) return false;
+  g_failures.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 }  // namespace
 
 extern "C" {
 void zolista_heap_fail(unsigned long nth, int sticky) {
-  g_fail_at = nth == 0 ? 0 : g_allocations + nth;
-  g_sticky = sticky != 0;
-  g_failures = 0;
+  g_sticky.store(sticky != 0, std::memory_order_relaxed);
+  g_failures.store(0, std::memory_order_relaxed);
+  g_fail_at.store(nth == 0 ? 0 : g_allocations.load(std::memory_order_relaxed) + nth,
+                  std::memory_order_release);
 }
-unsigned long zolista_heap_failures(void) { return g_failures; }
-unsigned long zolista_heap_allocations(void) { return g_allocations; }
-long zolista_heap_live_blocks(void) { return g_live; }
+unsigned long zolista_heap_failures(void) { return g_failures.load(); }
+unsigned long zolista_heap_allocations(void) { return g_allocations.load(); }
+long zolista_heap_live_blocks(void) { return g_live.load(); }
 }
 #endif  // ZOLISTA_HEAP_HOOKS
 
@@ -46,14 +52,14 @@ void* heap_alloc(std::size_t size) noexcept {
   void* p = std::malloc(size == 0 ? 1 : size);
 #if ZOLISTA_HEAP_HOOKS
   // p is null only when the C heap itself is exhausted, which no test can bring about.
-  if (p) ++g_live;
+  if (p) g_live.fetch_add(1, std::memory_order_relaxed);
 #endif
   return p;
 }
 
 void heap_free(void* p) noexcept {
 #if ZOLISTA_HEAP_HOOKS
-  if (p) --g_live;
+  if (p) g_live.fetch_sub(1, std::memory_order_relaxed);
 #endif
   std::free(p);
 }

@@ -1,6 +1,7 @@
 // idlist.cpp - the identifier list.
 #include "zolista/idlist.h"
 
+#include <iterator>
 #include <new>
 
 #include "check.h"
@@ -180,8 +181,11 @@ unsigned long CIdList::GetLength() { return static_cast<unsigned long>(m_map.siz
 
 void CIdList::forEach(Action action, CIdList* context) const {
   if (action == nullptr) return;
-  for (EntryMap::const_iterator it = m_map.begin(); it != m_map.end(); ++it)
+  // The walk steps past an entry before the action runs, so the action may remove it.
+  for (EntryMap::const_iterator it = m_map.begin(), next; it != m_map.end(); it = next) {
+    next = std::next(it);
     action(id_item(it->first), context);
+  }
 }
 
 void CIdList::seek(unsigned long index) {

@@ -869,6 +869,74 @@ TEST_F(ListTest, FirstThatAndLastThatAnswerTheOuterMatches) {
   EXPECT_EQ(visited, (std::vector<int>{0, 2, 2, 0}));
 }
 
+// A test that removes the node of each item it is given, as `removes` says, and accepts the
+// item `accept` (untouched) if it meets it.
+struct RemovingMatch {
+  OwningList* list;
+  bool (*removes)(int);
+  int accept;
+  std::vector<int> visited;
+};
+
+int RemoveOrAccept(const void* item, void* arg) {
+  RemovingMatch& m = *static_cast<RemovingMatch*>(arg);
+  const int value = *static_cast<const int*>(item);
+  m.visited.push_back(value);
+  if (value == m.accept) return 1;
+  if (m.removes(value)) m.list->Remove(m.list->Find(const_cast<void*>(item)));
+  return 0;
+}
+
+// The walks take the next link before the test runs, so a test may remove the node it is
+// given; the list's own items are heap copies, so a walk that read the removed node would
+// read released memory (ASan, valgrind).
+TEST(ListWalks, ATestMayRemoveTheNodeItIsGiven) {
+  struct Case {
+    const char* what;
+    bool (*removes)(int);
+    int accept;
+    std::vector<int> visited_forward, left_forward;    // firstThat
+    std::vector<int> visited_backward, left_backward;  // lastThat
+  };
+  const Case cases[] = {
+      {"every node", [](int) { return true; }, -1, {0, 1, 2, 3, 4}, {}, {4, 3, 2, 1, 0}, {}},
+      {"the odd ones",
+       [](int v) { return v % 2 == 1; },
+       -1,
+       {0, 1, 2, 3, 4},
+       {0, 2, 4},
+       {4, 3, 2, 1, 0},
+       {0, 2, 4}},
+      {"all but the accepted",
+       [](int) { return true; },
+       2,
+       {0, 1, 2},
+       {2, 3, 4},
+       {4, 3, 2},
+       {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (forward ? ", firstThat" : ", lastThat"));
+      ztest::HeapScope scope;
+      OwningList list;
+      for (int i = 0; i < 5; ++i) list.Append(&i, 0);
+      RemovingMatch m{&list, c.removes, c.accept, {}};
+      CListNode* found =
+          forward ? list.firstThat(RemoveOrAccept, &m) : list.lastThat(RemoveOrAccept, &m);
+      EXPECT_EQ(m.visited, forward ? c.visited_forward : c.visited_backward);
+      EXPECT_EQ(Values(list), forward ? c.left_forward : c.left_backward);
+      if (c.accept < 0) {
+        EXPECT_EQ(found, nullptr);
+      } else {
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(*static_cast<int*>(found->Item()), c.accept);
+      }
+      EXPECT_TRUE(RingOk(list));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Sorted insertion and splicing
 

@@ -332,6 +332,47 @@ TEST(IdList, ForEachPassesEachIdentifierInAscendingOrderWithTheContext) {
   EXPECT_EQ(seen.size(), want.size());
 }
 
+// forEach steps past an entry before the action runs, so an action may remove the entry it
+// is given: the walk goes on through the others (a walk that stepped from the released entry
+// would read freed memory under ASan and valgrind).
+TEST(IdList, ForEachActionMayRemoveTheEntryItIsGiven) {
+  struct Case {
+    const char* what;
+    bool (*removes)(unsigned long);
+    Entries left;
+  };
+  const Case cases[] = {
+      {"every entry", [](unsigned long) { return true; }, {}},
+      {"the even ones",
+       [](unsigned long id) { return id % 2 == 0; },
+       {{5, 4}, {9, 1}, {kMaxId, 2}}},
+      {"the last one",
+       [](unsigned long id) { return id == kMaxId; },
+       {{0, 3}, {5, 4}, {9, 1}, {kMaxId - 1, 5}}},
+  };
+  static const Case* current;
+  static std::vector<unsigned long> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ztest::HeapScope scope;
+    CIdList list;
+    Fill(list, {{9, 1}, {kMaxId, 2}, {0, 3}, {5, 4}, {kMaxId - 1, 5}});
+    current = &c;
+    seen.clear();
+    list.forEach(
+        [](const void* item, void* context) {
+          const unsigned long id =
+              static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(item));
+          seen.push_back(id);
+          CIdList& self = *static_cast<CIdList*>(context);
+          if (current->removes(id)) self.Remove(self.Find(id));
+        },
+        &list);
+    EXPECT_EQ(seen, (std::vector<unsigned long>{0, 5, 9, kMaxId - 1, kMaxId}));
+    EXPECT_EQ(Read(list), c.left);
+  }
+}
+
 TEST(IdList, CopiesAreDeepAndIndependent) {
   ztest::HeapScope scope;
   CIdList a;

@@ -82,9 +82,15 @@ class ZOLISTA_EXPORT CTreeNode {
 ///
 /// @par Costs
 /// Place, Search and DeleteNode cost the depth: O(log n) for keys in random order, O(n) for
-/// a chain. Rank access walks from the nearer end. Every walk (the in-order walks, firstThat,
-/// lastThat, GetRank, DeleteAll and the copy) follows the parent links instead of recursing,
-/// so a chain of any length is walked in constant stack space.
+/// a chain. Rank access walks from the nearer end.
+///
+/// @par Walks
+/// Every walk (the in-order walks, firstThat, lastThat, GetRank, DeleteAll and the copy)
+/// follows the parent links instead of recursing, so a chain of any length is walked in
+/// constant stack space. The action or match of a walk must not change the tree it walks: no
+/// Place, Add, Replace, Delete, DeleteNode or DeleteAll on it, not even of the item it is
+/// given. A removal moves an item into another node and releases that node's record, so the
+/// walk's next step would read a released record or skip or repeat items.
 ///
 /// @par Failure
 /// Reports (file "SOURCE\BStree"): a null action or match function writes the precondition
@@ -187,15 +193,18 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   /// touching source's rank fields).
   void AddOptimized(CBSTree& source, unsigned long first, unsigned long last);
 
-  /// action(item, arg) for every item in ascending key order.
+  /// action(item, arg) for every item in ascending key order. The action must not add or
+  /// remove items of this tree (see Walks in the class description).
   void LeftInorder(Action action, void* arg);
-  /// action(item, arg) for every item in descending key order.
+  /// action(item, arg) for every item in descending key order; the action as in LeftInorder.
   void RightInorder(Action action, void* arg);
   /// LeftInorder(action, arg).
   void forEach(Action action, void* arg);
   /// The first node in ascending key order whose item match accepts (non-zero), or null.
+  /// match must not add or remove items of this tree (see Walks in the class description).
   CTreeNode* firstThat(Match match, void* arg) const;
-  /// The first node in descending key order whose item match accepts, or null.
+  /// The first node in descending key order whose item match accepts, or null; match as in
+  /// firstThat.
   CTreeNode* lastThat(Match match, void* arg) const;
 
  protected:
@@ -292,7 +301,10 @@ class ZOLISTA_EXPORT CBSTStrPair : public CBSTree {
   /// Removes slot's entry: 1, or 0 when absent or null.
   int Delete(char* slot);
   /// The stored value of slot (null when it has none) and, when data is not null, its data
-  /// word there; null and data untouched when slot is absent or null.
+  /// word there; null and data untouched when slot is absent or null. The value is the
+  /// tree's own copy, read-only while the entry stays: its block holds exactly the text, and
+  /// it is released with the entry. Slot texts, which the records the walks hand out also
+  /// point to, order the tree and must never be written.
   char* GetValue(char* slot, unsigned long* data);
   /// 1 and slot's data word in data; 0 and data untouched when slot is absent or null.
   int GetData(char* slot, unsigned long& data);

@@ -234,8 +234,13 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   void forThis(void (*iterFunc)(const void*, void*), void* node) const;
   /// The first item node from the front for which match(item, arg) is nonzero, or null. A
   /// null function gives the precondition report "match != 0" and answers null. Linear.
+  /// The walk takes the next link before it calls match, so match may remove the node of the
+  /// item it is given, and must then answer 0 (the node it accepts is handed back, so it must
+  /// stay). It must not add or remove any other node of this list: the link taken may be that
+  /// node's.
   CListNode* firstThat(int (*match)(const void*, void*), void* arg) const;
-  /// The same walking from the back: the last matching node, or null.
+  /// The same walking from the back: the last matching node, or null. match may do what it
+  /// may in firstThat, no more.
   CListNode* lastThat(int (*match)(const void*, void*), void* arg) const;
   /// Exchanges the places of two item nodes (items and data stay with their nodes) and
   /// empties the cache; answers 1. Answers 0 with the cache unchanged when either node is

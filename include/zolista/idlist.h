@@ -148,7 +148,10 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   /// The number of entries. Constant time.
   unsigned long GetLength();
   /// Nothing for a null action; otherwise action(identifier, context) for every entry in
-  /// ascending order, the identifier passed as the pointer value itself.
+  /// ascending order, the identifier passed as the pointer value itself. The walk steps past
+  /// an entry before the action runs, so the action may remove the entry it is given (through
+  /// context, say); it must not add or remove any other entry of this list, since the entry
+  /// stepped to may be that one.
   void forEach(Action action, CIdList* context) const;
 
  private:

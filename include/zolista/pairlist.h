@@ -180,7 +180,10 @@ class ZOLISTA_EXPORT CPairList : public CDLList {
 /// @par Ownership
 /// Every info and value is the list's own heap copy (length + 1 bytes), made on every Insert
 /// and released with its pair. Strings handed out (GetValue, GetInfo, ToInfoString,
-/// ToValueString) are the list's own: read-only, and valid while their pair stays.
+/// ToValueString) are the list's own, valid while their pair stays, and read-only while it
+/// stays: the searches and sorted insertion order the pairs by the infos as they are, so an
+/// info rewritten in place puts its pair out of order and out of reach of Find under its new
+/// text, and a block holds exactly its string, so a longer text runs past it.
 ///
 /// @par Comparisons
 /// Infos and values compare ignoring the case of A to Z (the underscore and the other
@@ -243,10 +246,11 @@ class ZOLISTA_EXPORT CStrPairList : public CPairList {
   /// deletes it); null when the heap is exhausted.
   virtual CStrPairList* Copy();
 
-  /// The info or value string of an item of a string pair list, as the list holds it (not
-  /// copied).
+  /// The info string of an item of a string pair list, as the list holds it (not copied;
+  /// read-only, see Ownership in the class description).
   static char* ToInfoString(const void* item);
-  /// The value string of an item of a string pair list, as the list holds it (not copied).
+  /// The value string of an item of a string pair list, as the list holds it (not copied;
+  /// read-only).
   static char* ToValueString(const void* item);
 
  private:

@@ -47,8 +47,16 @@ using LookupSet = std::map<HeapString, unsigned long, CaseLess,
 /// @par Ownership
 /// Every insertion path reaches the virtual Insert, which copies the caller's text into a
 /// block of strlen + 1 bytes on the library heap (CopyItem); every removal releases the block
-/// through DeleteItem. Strings handed out (GetTextAt, Inspect, a node's Item()) stay the list's
-/// own: read-only, and valid until their item leaves the list.
+/// through DeleteItem. Strings handed out (GetTextAt, Inspect, a node's Item(), ToString) stay
+/// the list's own and are valid until their item leaves the list.
+///
+/// Those strings are read-only while they are in the list, although GetTextAt answers a char*
+/// (its historical signature). The quick-lookup set and the number index of
+/// CSortedIntegerStrList are keyed by each text as it was inserted, and a sorted list keeps
+/// its order by it: a text rewritten in place leaves its old key behind (IsMember answers 1
+/// for a text no item holds, even after RemoveAll) and its item in the wrong place, and each
+/// block holds exactly strlen + 1 bytes, so a longer text writes past it. To change an item,
+/// replace it (SetAt, or Remove and a new insertion).
 ///
 /// @par Quick lookup
 /// While m_bQuickLookup is set, m_lookupSet holds every item's key (its text, compared ignoring
@@ -127,7 +135,8 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// smaller (CompareItemAsNumber), or at the end; a null item is refused. Linear.
   void AddSortedAsNumber(void* item, unsigned long data);
   /// The string at `index` (positional access through the cache), or null; stores the data
-  /// word in *data when both exist. A negative index answers null.
+  /// word in *data when both exist. A negative index answers null. The string is the list's
+  /// own and read-only (see Ownership in the class description).
   char* GetTextAt(int index, unsigned long* data);
   /// 1 when both lists hold the same number of items and their joins with "\n" are equal
   /// ignoring case; data words and flags are not compared. Compares the joins as it walks both
@@ -138,7 +147,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// Off: the set is emptied. On (from off): the set is filled with the items present, so
   /// IsMember keeps its answers; if the set cannot be built the flag stays off. Linear * log.
   void QuickLookup(bool on);
-  /// The item itself, as a string.
+  /// The item itself, as a string: the list's own, read-only.
   static char* ToString(const void* item);
 
   /// Split `text` at every `delimiter` (exact bytes, left to right, no overlap) and append the

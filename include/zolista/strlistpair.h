@@ -40,8 +40,10 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 ///
 /// @par Ownership
 /// The container owns both lists and through them every slot and value string, both
-/// delimiters and the index. A text handed out by a lookup is the container's own, read-only,
-/// and valid until its pair is removed or its value replaced.
+/// delimiters and the index. A text handed out by a lookup is the container's own, valid until
+/// its pair is removed or its value replaced. It is const and stays read-only: the slot index
+/// is keyed by each slot text as it was entered, so a slot rewritten through a cast would leave
+/// the index naming a text the list no longer holds.
 ///
 /// @par Costs
 /// n pairs. A lookup by name (GetValue in all three forms, IsMember, SetValue's test) is one

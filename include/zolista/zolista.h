@@ -17,15 +17,29 @@
  *                    behind them; the caller owns every buffer. Only list_copy allocates.
  *
  * Ownership: a handle belongs to the caller until its delete function. Texts returned by
- * list2_ and slottree_ lookups are the container's own strings, valid until that element is
- * removed or replaced or the container is deleted, except where a contract says "the caller
- * releases it with list_free". Data words are the caller's and are handed back untouched.
+ * list2_ and slottree_ lookups (list2_get_item, list2_get_slot_value, slottree_get_value) are
+ * the container's own strings, valid until that element is removed or replaced or the
+ * container is deleted, except where a contract says "the caller releases it with
+ * list_free". They are read-only although they are char*: sorted insertion and the slot
+ * tree's order go by each text as it was added, and each is held in a block of exactly its
+ * length, so a text written in place can leave its element out of order and out of reach
+ * of the tree's lookups, and a longer one runs past its block. To change one, replace the
+ * element. Data words are the caller's and are handed back untouched.
  * Nothing here writes a diagnostic of its own, and no function throws.
  *
  * What the library cannot check: a handle is an untyped pointer, so a handle already
  * deleted, one deleted twice, or one of the other kind (a slot tree where a list is asked
  * for, or any other pointer) is undefined behaviour, as with free(). Only the null handle is
  * recognised. Keep the handle with what it was made for and delete it once.
+ *
+ * Threads: the library starts none and locks nothing around its objects, and no two objects
+ * or handles share anything. Distinct objects and handles may be used from different threads
+ * at once; one object or handle from one thread at a time, lookups included (they move a
+ * list's last-access position), so threads that share one provide their own exclusion. The
+ * report handler may be set and read from any thread at any time (below). The host utility
+ * library (TimerOn, TimerOff, GetNumberDecimal, convert_to_double) is called on the thread
+ * that uses the object, so in a threaded host it must allow calls from several threads at
+ * once; hostutil.h says what exactly.
  */
 #ifndef ZOLISTA_ZOLISTA_H
 #define ZOLISTA_ZOLISTA_H

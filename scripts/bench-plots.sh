@@ -6,14 +6,15 @@
 #   scripts/bench-plots.sh [--run [--quick]] BUILD_DIR [OUT_DIR]
 #
 #   --run     first runs every bench_* program of BUILD_DIR/bin, writing
-#             BUILD_DIR/bench-results/<program>.json (--quick: a short minimum time each,
-#             enough for a picture, not for figures to quote)
+#             BUILD_DIR/bench-results/<program>.json (--quick: n up to 10^5 and a short
+#             minimum time each, enough for a picture, not for figures to quote)
 #   OUT_DIR   where the pictures go (default BUILD_DIR/bench-plots): bench_<family>.svg,
 #             plots.txt (their names, one a line) and measured.txt (the machine and date the
 #             results name)
 #
 # The time is ns per item (10^9 / items_per_second) where a benchmark counts items, else ns
-# per iteration; n is the benchmark's last argument. Without results or without gnuplot it says what is missing
+# per iteration; n is the benchmark's last argument (the number of threads for a threaded
+# benchmark). Without results or without gnuplot it says what is missing
 # and makes no picture (exit status 0), so a docs build carries on without them.
 set -euo pipefail
 
@@ -39,7 +40,9 @@ if [ $run -eq 1 ]; then
   for program in "${programs[@]}"; do
     name=$(basename "$program")
     options=(--benchmark_format=json "--benchmark_out=$results/$name.json" --benchmark_out_format=json)
-    [ $quick -eq 0 ] || options+=(--benchmark_min_time=0.01)
+    # n up to 10^5 (six digits at most) or a number of threads, a short time each.
+    [ $quick -eq 0 ] ||
+      options+=(--benchmark_min_time=0.01 '--benchmark_filter=/([0-9]{1,6}|threads:[0-9]+)$')
     echo "bench-plots: running $name"
     "$program" "${options[@]}" > /dev/null
   done

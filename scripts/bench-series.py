@@ -28,7 +28,7 @@ def main(argv):
             continue
         parts = bench["name"].split("/")
         try:
-            n = float(parts[-1])
+            n = float(parts[-1].replace("threads:", ""))
         except ValueError:
             continue
         series.setdefault(parts[0], []).append((n, per_item(bench)))

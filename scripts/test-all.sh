@@ -269,6 +269,17 @@ step_docs() {
     failed_builds+=("$t docs")
     echo "--- $t docs: FAILED ($(elapsed "$start"))"
   fi
+  # The Costs page's plots: a quick benchmark run, then the docs again with its pictures.
+  [ -n "$(ls "build/$t"/bin/bench_* 2>/dev/null)" ] || return 0
+  timed_check "$t docs plots" bash -c '
+    scripts/bench-plots.sh --run --quick "$1" &&
+      cmake --build "$1" --target docs &&
+      for svg in "$1"/bin/bench_*; do
+        name=$(basename "$svg")
+        [ -s "$1/docs/html/$name.svg" ] || { echo "no plot $name.svg on the Costs page"; exit 1; }
+        grep -q "$name.svg" "$1/docs/html/guide_costs.html" ||
+          { echo "the Costs page does not show $name.svg"; exit 1; }
+      done' plots "build/$t"
 }
 
 # Runs a check's command with its output in build/test-all/NAME.log (spaces as dots) and

@@ -28,11 +28,14 @@
 /// slot: O(log n). DeleteSlot: O(log n); DeleteSlots of k names: O(k log n) plus the split of
 /// the text. The blob writer and the slot joins are linear in the size of the text, every
 /// append timed through the host. AddTextBlob is linear in the text plus O(log n) per pair.
-/// The four sorts are O(n log n): they order positions, then swap the list nodes into place
-/// (no string is copied) and point the index entries at the new positions. A copy is linear
-/// in the pairs plus O(n log n) to point the copied entries at the copy's own nodes. The row
-/// reader answers its "slot present ignoring case" test from a set it builds once per call,
-/// O(log n) per row (a walk of the slot list when the heap cannot hold the set).
+/// Sort is linear: the index is in slot order, and both lists are linked anew along it. The
+/// other three sorts are O(n log n): each key is read once into a contiguous array beside its
+/// pair's nodes, the array is sorted and both lists are linked anew in one pass (no string is
+/// copied); the index entries keep their pairs and learn the new positions in one walk (plus a
+/// search per pair when slot texts repeat). A copy is linear in the pairs plus O(n log n) to
+/// point the copied entries at the copy's own nodes. The row reader answers its "slot present
+/// ignoring case" test from a set it builds once per call, O(log n) per row (a walk of the slot
+/// list when the heap cannot hold the set).
 ///
 /// Measured beside the standard library in one run (bench_strlistpair, linux-x64 RelWithDebInfo,
 /// medians of 5), at 10^3, 10^4, 10^5 and 10^6 pairs: GetValue of the slots in random order 62,
@@ -45,9 +48,10 @@
 /// the index has found them; both sides from a later run). GetTextBlob 0.045, 0.460, 4.64 and 50.2
 /// ms, a std::string join of the same rows 0.010, 0.091, 0.950 and 9.69 ms (with the host
 /// stand-in's timer, four timed appends a pair, after a pass that makes sure the blob fits a
-/// CzoString). The index makes its nodes anew side by side whenever it reaches a power of two from
-/// 1024 entries on (linear then, O(1) amortized per entry), so a lookup touches the index's own
-/// memory rather than nodes spread between the lists' nodes and strings.
+/// CzoString). The index makes its nodes anew side by side when it grows to a power of two from
+/// 1024 entries on, and not again before its size has been three times a power of two (linear
+/// then, O(1) amortized per change for any sequence of additions and deletions), so a lookup
+/// touches the index's own memory rather than nodes spread between the lists' nodes and strings.
 ///
 /// The last-access cache of the value list after a lookup by name that finds a value (GetValue
 /// in any form): the value's node and its position, as a positional access of it would leave
@@ -105,7 +109,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
     CListNode* value;       ///< the value node at the same position of m_values, or null
     const char* valueText;  ///< that node's text (null with it), read without reaching the node
     std::int32_t position;  ///< 0-based; exact while the first entry's `exact` is set
-    bool exact;             ///< read on the first entry only: every entry's position is exact
+    bool exact;  ///< on the first entry: every entry's position is exact; on the last: the
+                 ///< index may remake its nodes when it next grows; unused elsewhere
   };
   /// Exact slot text -> its entry.
   using SlotIndex =
@@ -214,7 +219,10 @@ class ZOLISTA_EXPORT CzoStrListPair {
 
   /// @name Sorts
   /// Each sort answers 1 with the index rebuilt for the new positions; 0 when refused or on
-  /// heap exhaustion, with nothing changed. O(n log n).
+  /// heap exhaustion, with nothing changed. Sort is linear and allocates nothing; the others
+  /// are O(n log n) with one working array of n entries. The numeric sorts read numbers as atol
+  /// does, never as floating point: "nan", "inf" and the like spell no number and count as 0,
+  /// so no NaN or infinity reaches their order, whatever the host's own conversion reads.
   ///@{
 
   /// By slot text in the index's byte order. 0 without change when the index has fewer entries

@@ -54,6 +54,7 @@ class ListRing {
   static void* Item(const CListNode* node) { return node->m_item; }
   static unsigned long Data(const CListNode* node) { return node->m_data; }
   static void SetData(CListNode* node, unsigned long data) { node->m_data = data; }
+  static CListNode* Next(const CListNode* node) { return node->m_next; }
 
   // Calls visit(node) for each item node of the list, first to last, following the links.
   // visit() must not change the list.

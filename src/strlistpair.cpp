@@ -365,7 +365,7 @@ bool gather_keys(CStrList& slots, CStrList& values, bool byValue, KeyVec<Key>& k
   CListNode* v = values.GetFirst();
   zl::ListRing::ForEachNode(slots, [&](CListNode* s) {
     keys.push_back(Key::Make(text_of(byValue ? v : s), i++, s, v));
-    v = v->Next();
+    v = zl::ListRing::Next(v);
   });
   return true;
 }

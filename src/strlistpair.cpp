@@ -312,6 +312,12 @@ constexpr std::size_t kRelinkAhead = 8;
 template <class Key>
 using KeyVec = std::vector<Key, zolista::HeapAllocator<Key>>;
 
+// A pair of the slot sort, read from the index in its order.
+struct PairNodes {
+  CListNode* slot;
+  CListNode* value;
+};
+
 // A pair of a numeric sort: the number of its key text and its old position in one word, so
 // that equal numbers keep their present order under a plain comparison of the words.
 struct NumberKey {
@@ -326,6 +332,21 @@ struct NumberKey {
   bool operator<(const NumberKey& other) const { return key < other.key; }
 };
 
+// The first eight bytes of `text` (zeros past its end), each through `fold`, as one big-endian
+// word: comparing two such words compares the texts' first eight bytes as unsigned values,
+// and equal words whose last byte is zero belong to equal texts.
+template <class Fold>
+std::uint64_t text_head(const char* text, Fold fold) {
+  std::uint64_t head = 0;
+  bool ended = false;
+  for (int i = 0; i < 8; ++i) {
+    const unsigned char c = ended ? 0 : static_cast<unsigned char>(fold(text[i]));
+    ended = c == 0;
+    head = head << 8 | c;
+  }
+  return head;
+}
+
 // A pair of the value sort: the first eight bytes of its value folded to lower case (zeros
 // past the end) as one big-endian word, which settles most comparisons without reaching the
 // text; the text for the rest.
@@ -336,14 +357,7 @@ struct TextKey {
   std::uint32_t position;
 
   static TextKey Make(const char* text, std::uint32_t position, CListNode* slot, CListNode* value) {
-    std::uint64_t head = 0;
-    bool ended = false;
-    for (int i = 0; i < 8; ++i) {
-      const unsigned char c = ended ? 0 : static_cast<unsigned char>(zl::ascii_lower(text[i]));
-      ended = c == 0;
-      head = head << 8 | c;
-    }
-    return TextKey{head, slot, value, position};
+    return TextKey{text_head(text, zl::ascii_lower), slot, value, position};
   }
   // Ascending ignoring case; equal values in the reverse of their present order, as sorted
   // insertion before the first item not less puts them. Equal heads that end in a zero are
@@ -353,6 +367,28 @@ struct TextKey {
     const int c =
         (head & 0xFF) == 0 ? 0 : zl::stricmp(text_of(value) + 8, text_of(other.value) + 8);
     return c != 0 ? c < 0 : position > other.position;
+  }
+};
+
+// A slot of an index rebuild: its text in the index's byte order, then its position.
+struct IndexKey {
+  std::uint64_t head;
+  CListNode* slot;
+  CListNode* value;
+  std::uint32_t position;
+
+  static IndexKey Make(const char* text, std::uint32_t position, CListNode* slot,
+                       CListNode* value) {
+    return IndexKey{text_head(text, [](char c) { return c; }), slot, value, position};
+  }
+  // -1, 0 or 1 as the slot text comes before, equals or follows the other's.
+  int CompareText(const IndexKey& other) const {
+    if (head != other.head) return head < other.head ? -1 : 1;
+    return (head & 0xFF) == 0 ? 0 : std::strcmp(text_of(slot) + 8, text_of(other.slot) + 8);
+  }
+  bool operator<(const IndexKey& other) const {
+    const int c = CompareText(other);
+    return c != 0 ? c < 0 : position < other.position;
   }
 };
 
@@ -389,6 +425,19 @@ void relink_pairs(CStrList& slots, CStrList& values, bool keepValueData, NextPai
   valueRing.Close();
 }
 
+// The pairs of `keys` one by one, for relink_pairs. The nodes lie anywhere: the ones a few
+// pairs ahead start loading while these are linked.
+template <class Keys>
+auto pairs_of(const Keys& keys) {
+  return [&keys](std::size_t j) {
+    if (j + kRelinkAhead < keys.size()) {
+      prefetch_for_write(keys[j + kRelinkAhead].slot);
+      prefetch_for_write(keys[j + kRelinkAhead].value);
+    }
+    return std::pair{keys[j].slot, keys[j].value};
+  };
+}
+
 // The index entry of each sorted pair's slot text, in the new order. A text without one (a
 // repeated slot whose indexed pair was deleted) gets a new entry, as a rebuild would give
 // it; when the heap runs out the entries added are taken back and the answer is false.
@@ -421,14 +470,7 @@ bool find_entries(SlotIndex& index, const KeyVec<Key>& keys, EntryVec& entries) 
 template <class Key>
 int reorder_pairs(CStrList& slots, CStrList& values, SlotIndex& index, const KeyVec<Key>& keys,
                   bool keepValueData) {
-  // The nodes lie anywhere: the ones a few pairs ahead start loading while these are linked.
-  const auto pairAt = [&keys](std::size_t j) {
-    if (j + kRelinkAhead < keys.size()) {
-      prefetch_for_write(keys[j + kRelinkAhead].slot);
-      prefetch_for_write(keys[j + kRelinkAhead].value);
-    }
-    return std::pair{keys[j].slot, keys[j].value};
-  };
+  const auto pairAt = pairs_of(keys);
   if (index.size() == keys.size()) {
     relink_pairs(slots, values, keepValueData, pairAt, [](std::size_t j) { return j; });
     for (SlotIndex::value_type& e : index) {
@@ -642,21 +684,30 @@ void CzoStrListPair::clearPairs() {
 }
 
 int CzoStrListPair::rebuildIndex() {
-  try {
-    SlotIndex index;
-    std::int32_t i = 0;
-    CListNode* v = m_values.GetFirst();
-    for (CListNode* s = m_slots.GetFirst(); s != nullptr; s = m_slots.GetNext(s), ++i) {
-      SlotEntry entry{s, nullptr, nullptr, i, true};
-      set_value(entry, v);
-      const std::pair<SlotIndex::iterator, bool> r = index.emplace(text_of(s), entry);
-      if (!r.second) r.first->second = entry;
-      if (v != nullptr) v = m_values.GetNext(v);
-    }
-    SlotIndexView(m_slotIndex).Replace(index);
-  } catch (const std::bad_alloc&) {
-    return 0;
+  // The slots are sorted first and entered in key order, each at the end: linear once sorted,
+  // and the entries then lie side by side in key order, as a walk of the index reads them.
+  KeyVec<IndexKey> keys;
+  if (!zl::heap_try([&] { keys.reserve(m_slots.GetLength()); })) return 0;
+  std::uint32_t i = 0;
+  CListNode* v = m_values.GetFirst();
+  for (CListNode* s = m_slots.GetFirst(); s != nullptr; s = m_slots.GetNext(s), ++i) {
+    keys.push_back(IndexKey::Make(text_of(s), i, s, v));
+    if (v != nullptr) v = m_values.GetNext(v);
   }
+  std::sort(keys.begin(), keys.end());
+  SlotIndex index;
+  const bool built = zl::heap_try([&] {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      // A text at several positions: the highest, the last of its run, is entered.
+      if (k + 1 < keys.size() && keys[k].CompareText(keys[k + 1]) == 0) continue;
+      SlotEntry entry{keys[k].slot, nullptr, nullptr, static_cast<std::int32_t>(keys[k].position),
+                      true};
+      set_value(entry, keys[k].value);
+      index.emplace_hint(index.end(), text_of(keys[k].slot), entry);
+    }
+  });
+  if (!built) return 0;
+  SlotIndexView(m_slotIndex).Replace(index);
   return 1;
 }
 
@@ -757,14 +808,16 @@ int CzoStrListPair::AddTextBlobWithWorkaround(const char* text) {
 int CzoStrListPair::Sort() {
   const std::size_t n = m_slots.GetLength();
   if (n != m_values.GetLength() || n != m_slotIndex.size()) return 0;
-  // The index is in slot order and names every pair once: the lists follow it.
-  SlotIndex::iterator e = m_slotIndex.begin();
-  const auto nextPair = [&e](std::size_t j) {
-    SlotEntry& pair = (e++)->second;
-    pair.position = static_cast<std::int32_t>(j);
-    return std::pair{pair.slot, pair.value};
-  };
-  relink_pairs(m_slots, m_values, false, nextPair, [](std::size_t) { return 0; });
+  // The index is in slot order and names every pair once: the lists follow it. Its pairs are
+  // read out first, so that the relinking knows the nodes ahead.
+  KeyVec<PairNodes> pairs;
+  if (!zl::heap_try([&] { pairs.reserve(n); })) return 0;
+  std::int32_t j = 0;
+  for (SlotIndex::value_type& e : m_slotIndex) {
+    e.second.position = j++;
+    pairs.push_back(PairNodes{e.second.slot, e.second.value});
+  }
+  relink_pairs(m_slots, m_values, false, pairs_of(pairs), [](std::size_t) { return 0; });
   SlotIndexView(m_slotIndex).SetPositionsExact(true);
   return 1;
 }

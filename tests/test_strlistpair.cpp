@@ -1877,6 +1877,7 @@ TEST_F(StrListPair, SortsMatchAPlainStableSortOnInputsFullOfTies) {
       values.Append(word().c_str(), 100 + random() % 7);
     }
     CzoStrListPair c(slots, values);
+    ExpectConsistent(c);  // the index made from the lists: each text at its highest position
     // Deletions by name leave positions to be worked out and, for a repeated text, pairs
     // whose name no longer leads anywhere.
     for (int k = 0; k < n / 16; ++k)

@@ -219,10 +219,10 @@ class ZOLISTA_EXPORT CzoStrListPair {
 
   /// @name Sorts
   /// Each sort answers 1 with the index rebuilt for the new positions; 0 when refused or on
-  /// heap exhaustion, with nothing changed. Sort is linear and allocates nothing; the others
-  /// are O(n log n) with one working array of n entries. The numeric sorts read numbers as atol
-  /// does, never as floating point: "nan", "inf" and the like spell no number and count as 0,
-  /// so no NaN or infinity reaches their order, whatever the host's own conversion reads.
+  /// heap exhaustion, with nothing changed. Sort is linear, the others O(n log n); each takes
+  /// one working array of n entries. The numeric sorts read numbers as atol does, never as
+  /// floating point: "nan", "inf" and the like spell no number and count as 0, so no NaN or
+  /// infinity reaches their order, whatever the host's own conversion reads.
   ///@{
 
   /// By slot text in the index's byte order. 0 without change when the index has fewer entries

@@ -1792,58 +1792,50 @@ TEST(ContainerIndex, RemakingTheIndexAtAPowerOfTwoChangesNoAnswerEvenWhenTheHeap
 
 // ---- the sorts against a plain reference, and the index under churn ----
 
-// Every pair with both data words, read through whole-list copies (a value's word is
-// reachable by name only where the index names it).
-struct Pair {
-  std::string slot, value;
-  unsigned long slotData, valueData;
-  bool operator==(const Pair& o) const {
-    return slot == o.slot && value == o.value && slotData == o.slotData && valueData == o.valueData;
-  }
-};
-
-void PrintTo(const Pair& p, std::ostream* os) {
-  *os << ::testing::PrintToString(p.slot) << "=" << ::testing::PrintToString(p.value) << "("
-      << p.slotData << "," << p.valueData << ")";
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << ::testing::PrintToString(r.slot) << "=" << ::testing::PrintToString(r.value) << "("
+      << r.slotData << "," << r.valueData << ")";
 }
 
-std::vector<Pair> AllPairs(CzoStrListPair& c) {
+// Every pair with both data words, read through whole-list copies (a value's word is
+// reachable by name only where the index names it).
+std::vector<Row> AllRows(CzoStrListPair& c) {
   CStrList slots, values;
   EXPECT_EQ(c.LoadAllSlots(slots, values), 1);
-  std::vector<Pair> out;
+  std::vector<Row> out;
   for (int i = 0; i < static_cast<int>(slots.GetLength()); ++i) {
-    Pair p;
-    p.slot = slots.GetTextAt(i, &p.slotData);
-    p.value = values.GetTextAt(i, &p.valueData);
-    out.push_back(p);
+    Row r;
+    r.slot = slots.GetTextAt(i, &r.slotData);
+    r.value = values.GetTextAt(i, &r.valueData);
+    out.push_back(r);
   }
   return out;
 }
 
 // Each sort written plainly: a stable sort of the pairs by the key, equal values of the
 // value sort in the reverse of their present order, and the data words each sort keeps.
-std::vector<Pair> ReferenceSort(std::vector<Pair> pairs, SortKind kind) {
+std::vector<Row> ReferenceSort(std::vector<Row> pairs, SortKind kind) {
   const auto by = [&pairs](auto key) {
     std::stable_sort(pairs.begin(), pairs.end(),
-                     [&](const Pair& a, const Pair& b) { return key(a) < key(b); });
+                     [&](const Row& a, const Row& b) { return key(a) < key(b); });
   };
   switch (kind) {
     case SortKind::kSlot:
-      by([](const Pair& p) { return p.slot; });
+      by([](const Row& p) { return p.slot; });
       break;
     case SortKind::kSlotNumber:
-      by([](const Pair& p) { return Number(p.slot); });
+      by([](const Row& p) { return Number(p.slot); });
       break;
     case SortKind::kValue:
       std::reverse(pairs.begin(), pairs.end());
-      by([](const Pair& p) { return Folded(p.value); });
+      by([](const Row& p) { return Folded(p.value); });
       break;
     case SortKind::kValueNumber:
-      by([](const Pair& p) { return Number(p.value); });
+      by([](const Row& p) { return Number(p.value); });
       break;
   }
   const bool keepsValueData = kind == SortKind::kValue || kind == SortKind::kValueNumber;
-  for (Pair& p : pairs) {
+  for (Row& p : pairs) {
     p.slotData = 0;
     if (!keepsValueData) p.valueData = 0;
   }
@@ -1883,9 +1875,9 @@ TEST_F(StrListPair, SortsMatchAPlainStableSortOnInputsFullOfTies) {
     for (int k = 0; k < n / 16; ++k)
       c.DeleteSlot(c.GetSlotAt(static_cast<int>(random() % (n - k)), nullptr));
     SCOPED_TRACE("round " + std::to_string(round));
-    const std::vector<Pair> expected = ReferenceSort(AllPairs(c), kind);
+    const std::vector<Row> expected = ReferenceSort(AllRows(c), kind);
     ASSERT_EQ(RunSort(c, kind), 1);
-    EXPECT_EQ(AllPairs(c), expected);
+    EXPECT_EQ(AllRows(c), expected);
     ExpectConsistent(c);  // every slot text named, at its highest new position
   }
 }

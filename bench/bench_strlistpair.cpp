@@ -211,7 +211,8 @@ BENCHMARK(BM_StdAddTextBlob)
 
 enum Kind { kSort, kSortAsNumber, kSortByValue, kSortByValueAsNumber };
 
-// Each sort applied to a freshly loaded, shuffled container (the loading is not timed).
+// Each sort applied to a freshly loaded, shuffled container (the loading is not timed). Items
+// are pairs: the items-per-second figure gives the time per pair.
 void BM_Sort(benchmark::State& state, Kind kind) {
   const Pairs pairs = Generate(state.range(0));
   CStrList slots, values;
@@ -240,12 +241,13 @@ void BM_Sort(benchmark::State& state, Kind kind) {
         break;
     }
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
 }
 #define ZBENCH_SORT(bench, name, kind) \
   BENCHMARK_CAPTURE(bench, name, kind) \
       ->RangeMultiplier(10)            \
-      ->Range(1000, 100000)            \
+      ->Range(1000, 1000000)           \
       ->Unit(benchmark::kMillisecond)  \
       ->Complexity(benchmark::oNLogN)
 ZBENCH_SORT(BM_Sort, Sort, kSort);
@@ -253,28 +255,56 @@ ZBENCH_SORT(BM_Sort, SortAsNumber, kSortAsNumber);
 ZBENCH_SORT(BM_Sort, SortByValue, kSortByValue);
 ZBENCH_SORT(BM_Sort, SortByValueAsNumber, kSortByValueAsNumber);
 
-// The baseline: stable sort of the vector by the same key, then the index rebuilt.
+// Letters A to Z folded to lower case, other bytes by value.
+bool FoldedLess(const std::string& a, const std::string& b) {
+  const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+    return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
+  });
+}
+
+std::uint32_t Number(const std::string& text) {
+  return static_cast<std::uint32_t>(std::atol(text.c_str()));
+}
+
+// The baseline: std::sort of the same pairs in a vector by the same comparison, its key read
+// from the strings at each comparison (the tie rules aside).
 void BM_StdSort(benchmark::State& state, Kind kind) {
-  const Pairs pairs = Generate(state.range(0));
-  Baseline b;
+  Pairs pairs = Generate(state.range(0));
+  if (kind == kSortAsNumber)
+    for (auto& pair : pairs) pair.first.erase(0, 1);
+  Pairs sorted;
   for (auto _ : state) {
     state.PauseTiming();
-    b.pairs = pairs;
+    sorted = pairs;
     state.ResumeTiming();
-    const bool byValue = kind == kSortByValue || kind == kSortByValueAsNumber;
-    const bool asNumber = kind == kSortAsNumber || kind == kSortByValueAsNumber;
-    std::stable_sort(b.pairs.begin(), b.pairs.end(), [&](const auto& x, const auto& y) {
-      const std::string& kx = byValue ? x.second : x.first;
-      const std::string& ky = byValue ? y.second : y.first;
-      if (asNumber) return std::atol(kx.c_str()) < std::atol(ky.c_str());
-      return kx < ky;
-    });
-    b.Reindex();
-    benchmark::DoNotOptimize(b.pairs.data());
+    using Pair = Pairs::value_type;
+    switch (kind) {
+      case kSort:
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Pair& x, const Pair& y) { return x.first < y.first; });
+        break;
+      case kSortAsNumber:
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Pair& x, const Pair& y) { return Number(x.first) < Number(y.first); });
+        break;
+      case kSortByValue:
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Pair& x, const Pair& y) { return FoldedLess(x.second, y.second); });
+        break;
+      case kSortByValueAsNumber:
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Pair& x, const Pair& y) { return Number(x.second) < Number(y.second); });
+        break;
+    }
+    benchmark::DoNotOptimize(sorted.data());
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
 }
 ZBENCH_SORT(BM_StdSort, Sort, kSort);
+ZBENCH_SORT(BM_StdSort, SortAsNumber, kSortAsNumber);
+ZBENCH_SORT(BM_StdSort, SortByValue, kSortByValue);
 ZBENCH_SORT(BM_StdSort, SortByValueAsNumber, kSortByValueAsNumber);
 
 // ---- lookups and changes by name, beside a std::map doing the same ----
@@ -588,6 +618,20 @@ void ZolistaGetValueBench(benchmark::State& state) {
 }
 ZBENCH_SIDE(ZolistaGetValueBench, "StrListPair", "GetValue", "Zolista", oLogN);
 ZBENCH_TEXT_MAP_PEERS(zbench::TextMapGetValue, "StrListPair", "GetValue", oLogN);
+
+// Churn: SetValue of a new slot, then DeleteSlot of it, on a container of n pairs. Just
+// below a power of two each round takes the index to that power and back; the index remakes
+// its nodes there once, not every round, so both sizes cost about the same per round.
+void BM_AddDeleteChurn(benchmark::State& state) {
+  CzoStrListPair c;
+  Load(c, Generate(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.SetValue("churn", "value", 1));
+    benchmark::DoNotOptimize(c.DeleteSlot("churn"));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AddDeleteChurn)->Arg((1 << 20) - 1)->Arg((1 << 20) + 5);
 
 }  // namespace
 

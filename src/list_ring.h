@@ -70,6 +70,46 @@ class ListRing {
     list.SetLastAccess(nullptr, 0);
   }
 
+  // A node's fields read and written in place, without a call to the exported accessors
+  // (which a host may interpose): for loops that touch every node of a list.
+  static void* Item(const CListNode* node) { return node->m_item; }
+  static unsigned long Data(const CListNode* node) { return node->m_data; }
+  static void SetData(CListNode* node, unsigned long data) { node->m_data = data; }
+  static CListNode* Next(const CListNode* node) { return node->m_next; }
+
+  // Calls visit(node) for each item node of the list, first to last, following the links.
+  // visit() must not change the list.
+  template <class Visit>
+  static void ForEachNode(const CDLList& list, Visit visit) {
+    if (list.m_phead == nullptr) return;
+    for (CListNode* n = list.m_phead->m_next; n != list.m_phead; n = n->m_next) visit(n);
+  }
+
+  // Links the item nodes of a list anew, in the order they are handed to Add: every item
+  // node of the list exactly once, then Close, which ends the ring and empties the
+  // last-access cache. The length stays. Constant per node; nothing is allocated.
+  class Relinker {
+   public:
+    explicit Relinker(CDLList& list) : list_(list), last_(list.m_phead) {}
+
+    void Add(CListNode* node) {
+      last_->m_next = node;
+      node->m_prev = last_;
+      last_ = node;
+    }
+
+    void Close() {
+      if (list_.m_phead == nullptr) return;  // no sentinel: an empty list, nothing added
+      last_->m_next = list_.m_phead;
+      list_.m_phead->m_prev = last_;
+      list_.SetLastAccess(nullptr, 0);
+    }
+
+   private:
+    CDLList& list_;
+    CListNode* last_;
+  };
+
   // Exchanges the rings (sentinel and length) of two lists and empties both caches.
   static void SwapRings(CDLList& a, CDLList& b) {
     CListNode* head = a.m_phead;
@@ -99,7 +139,9 @@ inline CListNode* last_node(CDLList& list) { return list.GetPrev(list.GetLast())
 inline void remove_last(CDLList& list) { list.Remove(last_node(list)); }
 
 // The text an item node of a string list holds.
-inline const char* text_of(CListNode* node) { return static_cast<const char*>(node->Item()); }
+inline const char* text_of(const CListNode* node) {
+  return static_cast<const char*>(ListRing::Item(node));
+}
 
 }  // namespace zl
 

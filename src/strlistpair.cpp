@@ -13,7 +13,7 @@
 #include "check.h"
 #include "heap.h"
 #include "list_ring.h"
-#include "node_array.h"
+#include "slot_index.h"
 #include "text_limits.h"
 #include "text_search.h"
 #include "zostring_appender.h"
@@ -22,11 +22,10 @@ namespace {
 
 using zl::is_blank;
 using zl::last_node;
-using zl::NodeArray;
+using zl::SlotIndexView;
 using zl::text_of;
 using SlotIndex = CzoStrListPair::SlotIndex;
 using SlotEntry = CzoStrListPair::SlotEntry;
-using PosVec = std::vector<std::int32_t, zolista::HeapAllocator<std::int32_t>>;
 using EntryVec = std::vector<SlotIndex::iterator, zolista::HeapAllocator<SlotIndex::iterator>>;
 
 const char kSlotPrefix[] = "__$$_SLOT_";
@@ -50,64 +49,28 @@ bool append_text(CStrList& list, const char* text, unsigned long data) {
   return zl::inserted(list, [&] { list.Append(text, data); });
 }
 
-// Whether every entry's position is exact. The mark lives on the first entry, the one entry
-// reached in constant time; an empty index has no position to be wrong.
-bool positions_exact(const SlotIndex& index) {
-  return index.empty() || index.begin()->second.exact;
-}
-
-void set_positions_exact(SlotIndex& index, bool exact) {
-  if (!index.empty()) index.begin()->second.exact = exact;
-}
-
-// Enters a new text with `entry` at `hint`, the mark staying on whichever entry is first.
-// Throws bad_alloc when the heap runs out (nothing changed).
-SlotIndex::iterator enter_slot(SlotIndex& index, SlotIndex::const_iterator hint, const char* text,
-                               const SlotEntry& entry) {
-  const bool exact = positions_exact(index);
-  const SlotIndex::iterator added = index.emplace_hint(hint, text, entry);
-  set_positions_exact(index, exact);
-  return added;
-}
-
-// Erases an entry, the mark moving to the next first entry.
-void erase_slot(SlotIndex& index, SlotIndex::iterator entry) {
-  const bool exact = positions_exact(index);
-  index.erase(entry);
-  set_positions_exact(index, exact);
-}
-
 // The entry that names `slotNode`, or the end: the entry of its text when it names that node.
 SlotIndex::iterator entry_of(SlotIndex& index, CListNode* slotNode) {
   const SlotIndex::iterator entry = index.find(std::string_view(text_of(slotNode)));
   return entry != index.end() && entry->second.slot == slotNode ? entry : index.end();
 }
 
+// Starts loading the memory at `p`, which is about to be written.
+void prefetch_for_write(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p, 1);
+#else
+  static_cast<void>(p);
+#endif
+}
+
 // Starts loading what removing `pair` writes: its two nodes and its value's text, all known
 // from the entry. The search that found the entry touched only the index's memory, so the
 // removal would otherwise wait for each of the three in turn.
 void prefetch_pair(const SlotEntry& pair) {
-#if defined(__GNUC__)
-  __builtin_prefetch(pair.slot, 1);
-  __builtin_prefetch(pair.value, 1);
-  __builtin_prefetch(pair.valueText, 1);
-#else
-  static_cast<void>(pair);
-#endif
-}
-
-// Makes the index's nodes anew, side by side, each time it reaches a power of two (from 1024
-// on): entries made one at a time lie between the lists' nodes and strings, so a lookup would
-// touch memory spread over the whole container. Linear at doubling sizes, O(1) amortized per
-// entry; when the heap cannot hold the copy, nothing changes.
-void compact_index(SlotIndex& index) {
-  const std::size_t n = index.size();
-  if (n < 1024 || (n & (n - 1)) != 0) return;
-  try {
-    SlotIndex copy(index);
-    index.swap(copy);
-  } catch (const std::bad_alloc&) {
-  }
+  prefetch_for_write(pair.slot);
+  prefetch_for_write(pair.value);
+  prefetch_for_write(pair.valueText);
 }
 
 // Gives every entry its exact position: one walk of the slot list, O(n log n).
@@ -117,16 +80,17 @@ void renumber(CStrList& slots, SlotIndex& index) {
     const SlotIndex::iterator entry = entry_of(index, n);
     if (entry != index.end()) entry->second.position = i;
   }
-  set_positions_exact(index, true);
+  SlotIndexView(index).SetPositionsExact(true);
 }
 
-// The value node that the slot just appended at `position` stands beside, or null. Lists of
-// equal length pair the two nodes just appended. With more slots than values, the value just
-// appended stands beside an older slot, whose entry (when it names that slot) now reaches it;
-// with more values than slots, the new slot stands beside an older value. Either walk goes
-// from the end of the longer list over the difference in length.
-CListNode* pair_appended(CStrList& slots, CStrList& values, SlotIndex& index,
-                         std::int32_t position) {
+// Points the entries at the value just appended, and answers the value node that the slot
+// just appended at `position` stands beside, or null. Lists of equal length pair the two
+// nodes just appended. With more slots than values, the value just appended stands beside an
+// older slot, whose entry (when it names that slot) is pointed at it here; with more values
+// than slots, the new slot stands beside an older value. Either walk goes from the end of the
+// longer list over the difference in length.
+CListNode* attach_appended_value(CStrList& slots, CStrList& values, SlotIndex& index,
+                                 std::int32_t position) {
   const unsigned long slotCount = slots.GetLength(), valueCount = values.GetLength();
   if (valueCount == slotCount) return last_node(values);
   if (valueCount > slotCount) return values.GetAt(static_cast<unsigned long>(position));
@@ -327,7 +291,7 @@ unsigned int buffer_size(unsigned long size) {
 // made exact first (they lead from an entry to the copied pair).
 bool copy_index(SlotIndex& source, CStrList& sourceSlots, CStrList& slots, CStrList& values,
                 SlotIndex& copy) {
-  if (!positions_exact(source)) renumber(sourceSlots, source);
+  if (!SlotIndexView(source).PositionsExact()) renumber(sourceSlots, source);
   try {
     SlotIndex index(source);
     std::int32_t i = 0;
@@ -340,89 +304,213 @@ bool copy_index(SlotIndex& source, CStrList& sourceSlots, CStrList& slots, CStrL
       }
       if (v != nullptr) v = values.GetNext(v);
     }
-    copy.swap(index);
+    SlotIndexView(copy).Replace(index);
   } catch (const std::bad_alloc&) {
     return false;
   }
   return true;
 }
 
-// Whether `order` holds every position 0 .. order.size() - 1 once. Throws bad_alloc when the
-// heap cannot hold its working array.
-bool holds_each_position_once(const PosVec& order) {
-  const std::size_t n = order.size();
-  std::vector<bool, zolista::HeapAllocator<bool>> seen(n, false);
-  for (const std::int32_t o : order) {
-    if (o < 0 || static_cast<std::size_t>(o) >= n || seen[static_cast<std::size_t>(o)])
-      return false;
-    seen[static_cast<std::size_t>(o)] = true;
+// ---- the sorts ----
+//
+// A sort reads each key once into a contiguous array beside the two nodes of its pair, sorts
+// the array, and links both lists anew in its order; the pairs keep their nodes, so the index
+// entries go on naming them and only learn their new positions. Once the array exists,
+// nothing allocates and nothing can fail.
+
+// How many pairs ahead of the one being linked a sort starts loading nodes.
+constexpr std::size_t kRelinkAhead = 8;
+
+template <class Key>
+using KeyVec = std::vector<Key, zolista::HeapAllocator<Key>>;
+
+// A pair of the slot sort, read from the index in its order.
+struct PairNodes {
+  CListNode* slot;
+  CListNode* value;
+};
+
+// A pair of a numeric sort: the number of its key text and its old position in one word, so
+// that equal numbers keep their present order under a plain comparison of the words.
+struct NumberKey {
+  std::uint64_t key;
+  CListNode* slot;
+  CListNode* value;
+
+  static NumberKey Make(const char* text, std::uint32_t position, CListNode* slot,
+                        CListNode* value) {
+    return NumberKey{std::uint64_t{zl::atol32(text)} << 32 | position, slot, value};
   }
+  bool operator<(const NumberKey& other) const { return key < other.key; }
+};
+
+// The first eight bytes of `text` (zeros past its end), each through `fold`, as one big-endian
+// word: comparing two such words compares the texts' first eight bytes as unsigned values,
+// and equal words whose last byte is zero belong to equal texts.
+template <class Fold>
+std::uint64_t text_head(const char* text, Fold fold) {
+  std::uint64_t head = 0;
+  bool ended = false;
+  for (int i = 0; i < 8; ++i) {
+    const unsigned char c = ended ? 0 : static_cast<unsigned char>(fold(text[i]));
+    ended = c == 0;
+    head = head << 8 | c;
+  }
+  return head;
+}
+
+// A pair of the value sort: the first eight bytes of its value folded to lower case (zeros
+// past the end) as one big-endian word, which settles most comparisons without reaching the
+// text; the text for the rest.
+struct TextKey {
+  std::uint64_t head;
+  CListNode* slot;
+  CListNode* value;
+  std::uint32_t position;
+
+  static TextKey Make(const char* text, std::uint32_t position, CListNode* slot, CListNode* value) {
+    return TextKey{text_head(text, zl::ascii_lower), slot, value, position};
+  }
+  // Ascending ignoring case; equal values in the reverse of their present order, as sorted
+  // insertion before the first item not less puts them. Equal heads that end in a zero are
+  // equal texts; other equal heads go on past the eighth byte.
+  bool operator<(const TextKey& other) const {
+    if (head != other.head) return head < other.head;
+    const int c =
+        (head & 0xFF) == 0 ? 0 : zl::stricmp(text_of(value) + 8, text_of(other.value) + 8);
+    return c != 0 ? c < 0 : position > other.position;
+  }
+};
+
+// A slot of an index rebuild: its text in the index's byte order, then its position.
+struct IndexKey {
+  std::uint64_t head;
+  CListNode* slot;
+  CListNode* value;
+  std::uint32_t position;
+
+  static IndexKey Make(const char* text, std::uint32_t position, CListNode* slot,
+                       CListNode* value) {
+    return IndexKey{text_head(text, [](char c) { return c; }), slot, value, position};
+  }
+  // -1, 0 or 1 as the slot text comes before, equals or follows the other's.
+  int CompareText(const IndexKey& other) const {
+    if (head != other.head) return head < other.head ? -1 : 1;
+    return (head & 0xFF) == 0 ? 0 : std::strcmp(text_of(slot) + 8, text_of(other.slot) + 8);
+  }
+  bool operator<(const IndexKey& other) const {
+    const int c = CompareText(other);
+    return c != 0 ? c < 0 : position < other.position;
+  }
+};
+
+// Reads every pair of lists of equal length into `keys`, the key text taken from the value
+// (`byValue`) or the slot. False when the heap cannot hold the array.
+template <class Key>
+bool gather_keys(CStrList& slots, CStrList& values, bool byValue, KeyVec<Key>& keys) {
+  if (!zl::heap_try([&] { keys.reserve(slots.GetLength()); })) return false;
+  std::uint32_t i = 0;
+  CListNode* v = values.GetFirst();
+  zl::ListRing::ForEachNode(slots, [&](CListNode* s) {
+    keys.push_back(Key::Make(text_of(byValue ? v : s), i++, s, v));
+    v = zl::ListRing::Next(v);
+  });
   return true;
 }
 
-// The index entry of each slot node's text. A text without one (a repeated slot whose
-// indexed pair was deleted) gets a new entry, as a rebuild would give it; when the heap runs
-// out the entries added are taken back and the answer is false.
-bool find_entries(SlotIndex& index, const NodeArray& slotNodes, EntryVec& entries) {
-  EntryVec added;
-  try {
-    added.reserve(slotNodes.size());
-    for (std::size_t i = 0; i < slotNodes.size(); ++i) {
-      entries[i] = index.find(std::string_view(text_of(slotNodes[i])));
-      if (entries[i] != index.end()) continue;
-      entries[i] = enter_slot(index, index.end(), text_of(slotNodes[i]),
-                              SlotEntry{slotNodes[i], nullptr, nullptr, 0, true});
-      added.push_back(entries[i]);
+// Links both lists anew, pair by pair, in the order that `next` hands them out (each pair
+// once, as many as the lists hold) and gives each pair's slot node the data word `slotData`
+// tells; value words become 0 unless kept.
+template <class NextPair, class SlotData>
+void relink_pairs(CStrList& slots, CStrList& values, bool keepValueData, NextPair next,
+                  SlotData slotData) {
+  zl::ListRing::Relinker slotRing(slots), valueRing(values);
+  const std::size_t n = slots.GetLength();
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto [slot, value] = next(j);
+    slotRing.Add(slot);
+    valueRing.Add(value);
+    zl::ListRing::SetData(slot, slotData(j));
+    if (!keepValueData) zl::ListRing::SetData(value, 0);
+  }
+  slotRing.Close();
+  valueRing.Close();
+}
+
+// The pairs of `keys` one by one, for relink_pairs. The nodes lie anywhere: the ones a few
+// pairs ahead start loading while these are linked.
+template <class Keys>
+auto pairs_of(const Keys& keys) {
+  return [&keys](std::size_t j) {
+    if (j + kRelinkAhead < keys.size()) {
+      prefetch_for_write(keys[j + kRelinkAhead].slot);
+      prefetch_for_write(keys[j + kRelinkAhead].value);
     }
-  } catch (const std::bad_alloc&) {
-    for (const SlotIndex::iterator& e : added) erase_slot(index, e);
-    return false;
-  }
-  return true;
+    return std::pair{keys[j].slot, keys[j].value};
+  };
 }
 
-// Points the entries at the pairs in their new places, position j holding the pair of old
-// position order[j] (a repeated text ends at its highest j), and marks the positions exact.
-void point_entries(SlotIndex& index, const EntryVec& entries, const NodeArray& slotNodes,
-                   const NodeArray& valueNodes, const PosVec& order) {
-  for (std::size_t j = 0; j < order.size(); ++j) {
-    const std::size_t old = static_cast<std::size_t>(order[j]);
-    entries[old]->second.slot = slotNodes[old];
-    set_value(entries[old]->second, valueNodes[old]);
-    entries[old]->second.position = static_cast<std::int32_t>(j);
-  }
-  set_positions_exact(index, true);
+// The index entry of each sorted pair's slot text, in the new order. A text without one (a
+// repeated slot whose indexed pair was deleted) gets a new entry, as a rebuild would give
+// it; when the heap runs out the entries added are taken back and the answer is false.
+template <class Key>
+bool find_entries(SlotIndex& index, const KeyVec<Key>& keys, EntryVec& entries) {
+  SlotIndexView view(index);
+  EntryVec added;
+  const bool found = zl::heap_try([&] {
+    entries.reserve(keys.size());
+    added.reserve(keys.size());
+    for (const Key& k : keys) {
+      SlotIndex::iterator e = index.find(std::string_view(text_of(k.slot)));
+      if (e == index.end()) {
+        e = view.Enter(index.end(), text_of(k.slot), SlotEntry{k.slot, nullptr, nullptr, 0, true});
+        added.push_back(e);
+      }
+      entries.push_back(e);
+    }
+  });
+  if (!found)
+    for (const SlotIndex::iterator& e : added) view.Erase(e);
+  return found;
 }
 
-// Reorders the pairs so that new position j holds the pair of old position order[j], in
-// place by swapping nodes (no allocation once the working arrays exist). Slot data words
-// become 0, value words too unless kept; the index entries follow their pairs (a repeated
-// text ends at its highest). Answers 0 with nothing changed when the working arrays or a
-// missing index entry cannot be had, or when `order` is no permutation.
-int permute_pairs(CStrList& slots, CStrList& values, SlotIndex& index, const PosVec& order,
+// Moves the pairs into the order of `keys` and gives the index their new positions; a
+// repeated slot text ends at its highest. When every entry names a pair of its own, the
+// entries learn their positions from the slot nodes' data words, which carry them for a
+// moment; otherwise (repeated texts) each pair's entry is searched first. 0 with nothing
+// changed when the heap runs out there.
+template <class Key>
+int reorder_pairs(CStrList& slots, CStrList& values, SlotIndex& index, const KeyVec<Key>& keys,
                   bool keepValueData) {
-  const std::size_t n = order.size();
-  NodeArray slotNodes, valueNodes;
-  zl::NodePlaces places;
-  if (!zl::gather_nodes(slots, slotNodes, n) || !zl::gather_nodes(values, valueNodes, n) ||
-      !zl::reserve_arrangement(places, n))
-    return 0;
-  EntryVec entries;
-  try {
-    if (!holds_each_position_once(order)) return 0;
-    entries.resize(n);
-  } catch (const std::bad_alloc&) {
-    return 0;
+  const auto pairAt = pairs_of(keys);
+  if (index.size() == keys.size()) {
+    relink_pairs(slots, values, keepValueData, pairAt, [](std::size_t j) { return j; });
+    for (SlotIndex::value_type& e : index) {
+      e.second.position = static_cast<std::int32_t>(zl::ListRing::Data(e.second.slot));
+      zl::ListRing::SetData(e.second.slot, 0);
+    }
+  } else {
+    EntryVec entries;
+    if (!find_entries(index, keys, entries)) return 0;
+    relink_pairs(slots, values, keepValueData, pairAt, [](std::size_t) { return 0; });
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+      SlotEntry& e = entries[j]->second;
+      e.slot = keys[j].slot;
+      set_value(e, keys[j].value);
+      e.position = static_cast<std::int32_t>(j);
+    }
   }
-  if (!find_entries(index, slotNodes, entries)) return 0;
-  zl::arrange_nodes(slots, slotNodes, order, places);
-  zl::arrange_nodes(values, valueNodes, order, places);
-  for (std::size_t i = 0; i < n; ++i) {
-    slotNodes[i]->SetData(0);
-    if (!keepValueData) valueNodes[i]->SetData(0);
-  }
-  point_entries(index, entries, slotNodes, valueNodes, order);
+  SlotIndexView(index).SetPositionsExact(true);
   return 1;
+}
+
+// The three sorts with a key array, over lists of equal length.
+template <class Key>
+int sort_pairs(CStrList& slots, CStrList& values, SlotIndex& index, bool byValue) {
+  KeyVec<Key> keys;
+  if (!gather_keys(slots, values, byValue, keys)) return 0;
+  std::sort(keys.begin(), keys.end());
+  return reorder_pairs(slots, values, index, keys, byValue);
 }
 
 }  // namespace
@@ -443,7 +531,7 @@ CzoStrListPair::CzoStrListPair(CStrList& slots, CStrList& values)
 }
 
 CzoStrListPair::~CzoStrListPair() {
-  m_slotIndex.clear();
+  SlotIndexView(m_slotIndex).Clear();
   m_columnDelimiter.Empty();
   m_rowDelimiter.Empty();
   m_values.RemoveAll();
@@ -452,7 +540,7 @@ CzoStrListPair::~CzoStrListPair() {
 
 const CzoStrListPair& CzoStrListPair::operator=(CzoStrListPair& other) {
   if (&other == this) return *this;
-  m_slotIndex.clear();  // its entries name the nodes that the list assignments release
+  SlotIndexView(m_slotIndex).Clear();  // its entries name the nodes the assignments release
   m_slots = other.m_slots;
   m_values = other.m_values;
   const bool copied = m_slots.GetLength() == other.m_slots.GetLength() &&
@@ -508,7 +596,7 @@ const char* CzoStrListPair::GetValue(const char* slot, unsigned long* data) {
   const SlotEntry& entry = it->second;
   if (data != nullptr) *data = entry.value != nullptr ? entry.value->Data() : 0;
   if (entry.value == nullptr) return nullptr;
-  if (positions_exact(m_slotIndex))
+  if (SlotIndexView(m_slotIndex).PositionsExact())
     zl::ListRing::SetLastAccess(m_values, entry.value, static_cast<unsigned long>(entry.position));
   return entry.valueText;
 }
@@ -561,28 +649,25 @@ int CzoStrListPair::appendPair(const char* slot, const char* value, unsigned lon
   const std::int32_t position = static_cast<std::int32_t>(m_slots.GetLength());
   SlotIndex::iterator entry = m_slotIndex.lower_bound(std::string_view(slot));
   const bool fresh = entry == m_slotIndex.end() || entry->first != std::string_view(slot);
-  if (fresh) {
-    try {
-      entry = enter_slot(m_slotIndex, entry, slot,
-                         SlotEntry{nullptr, nullptr, nullptr, position, true});
-    } catch (const std::bad_alloc&) {
-      return 0;
-    }
-  }
+  SlotIndexView index(m_slotIndex);
+  if (fresh && !zl::heap_try([&] {
+        entry = index.Enter(entry, slot, SlotEntry{nullptr, nullptr, nullptr, position, true});
+      }))
+    return 0;
   if (!append_text(m_slots, slot, 0)) {
-    if (fresh) erase_slot(m_slotIndex, entry);
+    if (fresh) index.Erase(entry);
     return 0;
   }
   if (!append_text(m_values, value != nullptr ? value : "", data)) {
     zl::remove_last(m_slots);
-    if (fresh) erase_slot(m_slotIndex, entry);
+    if (fresh) index.Erase(entry);
     return 0;
   }
-  CListNode* const valueNode = pair_appended(m_slots, m_values, m_slotIndex, position);
+  CListNode* const valueNode = attach_appended_value(m_slots, m_values, m_slotIndex, position);
   entry->second.slot = last_node(m_slots);
   set_value(entry->second, valueNode);
   entry->second.position = position;
-  if (fresh) compact_index(m_slotIndex);
+  if (fresh) index.CompactIfGrown();
   return 1;
 }
 
@@ -594,10 +679,11 @@ int CzoStrListPair::DeleteSlot(const char* slot) {
   prefetch_pair(pair);
   // Only the last pair leaves every other position as it was.
   const bool last = pair.position + 1 == static_cast<std::int32_t>(m_slots.GetLength());
-  erase_slot(m_slotIndex, it);  // while the pair's nodes are on their way
+  SlotIndexView index(m_slotIndex);
+  index.Erase(it);  // while the pair's nodes are on their way
   m_slots.Remove(pair.slot);
   m_values.Remove(pair.value);
-  if (!last) set_positions_exact(m_slotIndex, false);
+  if (!last) index.SetPositionsExact(false);
   return 1;
 }
 
@@ -606,25 +692,34 @@ void CzoStrListPair::RemoveAll() { clearPairs(); }
 void CzoStrListPair::clearPairs() {
   m_slots.RemoveAll();
   m_values.RemoveAll();
-  m_slotIndex.clear();
+  SlotIndexView(m_slotIndex).Clear();
 }
 
 int CzoStrListPair::rebuildIndex() {
-  try {
-    SlotIndex index;
-    std::int32_t i = 0;
-    CListNode* v = m_values.GetFirst();
-    for (CListNode* s = m_slots.GetFirst(); s != nullptr; s = m_slots.GetNext(s), ++i) {
-      SlotEntry entry{s, nullptr, nullptr, i, true};
-      set_value(entry, v);
-      const std::pair<SlotIndex::iterator, bool> r = index.emplace(text_of(s), entry);
-      if (!r.second) r.first->second = entry;
-      if (v != nullptr) v = m_values.GetNext(v);
-    }
-    m_slotIndex.swap(index);
-  } catch (const std::bad_alloc&) {
-    return 0;
+  // The slots are sorted first and entered in key order, each at the end: linear once sorted,
+  // and the entries then lie side by side in key order, as a walk of the index reads them.
+  KeyVec<IndexKey> keys;
+  if (!zl::heap_try([&] { keys.reserve(m_slots.GetLength()); })) return 0;
+  std::uint32_t i = 0;
+  CListNode* v = m_values.GetFirst();
+  for (CListNode* s = m_slots.GetFirst(); s != nullptr; s = m_slots.GetNext(s), ++i) {
+    keys.push_back(IndexKey::Make(text_of(s), i, s, v));
+    if (v != nullptr) v = m_values.GetNext(v);
   }
+  std::sort(keys.begin(), keys.end());
+  SlotIndex index;
+  const bool built = zl::heap_try([&] {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      // A text at several positions: the highest, the last of its run, is entered.
+      if (k + 1 < keys.size() && keys[k].CompareText(keys[k + 1]) == 0) continue;
+      SlotEntry entry{keys[k].slot, nullptr, nullptr, static_cast<std::int32_t>(keys[k].position),
+                      true};
+      set_value(entry, keys[k].value);
+      index.emplace_hint(index.end(), text_of(keys[k].slot), entry);
+    }
+  });
+  if (!built) return 0;
+  SlotIndexView(m_slotIndex).Replace(index);
   return 1;
 }
 
@@ -710,15 +805,18 @@ int CzoStrListPair::AddTextBlobWithWorkaround(const char* text) {
 int CzoStrListPair::Sort() {
   const std::size_t n = m_slots.GetLength();
   if (n != m_values.GetLength() || n != m_slotIndex.size()) return 0;
-  if (!positions_exact(m_slotIndex)) renumber(m_slots, m_slotIndex);
-  try {
-    PosVec order;
-    order.reserve(n);
-    for (const SlotIndex::value_type& e : m_slotIndex) order.push_back(e.second.position);
-    return permute_pairs(m_slots, m_values, m_slotIndex, order, false);
-  } catch (const std::bad_alloc&) {
-    return 0;
+  // The index is in slot order and names every pair once: the lists follow it. Its pairs are
+  // read out first, so that the relinking knows the nodes ahead.
+  KeyVec<PairNodes> pairs;
+  if (!zl::heap_try([&] { pairs.reserve(n); })) return 0;
+  std::int32_t j = 0;
+  for (SlotIndex::value_type& e : m_slotIndex) {
+    e.second.position = j++;
+    pairs.push_back(PairNodes{e.second.slot, e.second.value});
   }
+  relink_pairs(m_slots, m_values, false, pairs_of(pairs), [](std::size_t) { return 0; });
+  SlotIndexView(m_slotIndex).SetPositionsExact(true);
+  return 1;
 }
 
 int CzoStrListPair::SortAsNumber() { return sortByKeys(kBySlot, kAsNumber); }
@@ -728,32 +826,10 @@ int CzoStrListPair::SortByValue() { return sortByKeys(kByValue, kAsText); }
 int CzoStrListPair::SortByValueAsNumber() { return sortByKeys(kByValue, kAsNumber); }
 
 int CzoStrListPair::sortByKeys(bool byValue, bool asNumber) {
-  const std::size_t n = m_slots.GetLength();
-  if (n != m_values.GetLength()) return 0;
-  NodeArray keys;
-  if (!zl::gather_nodes(byValue ? m_values : m_slots, keys)) return 0;
-  try {
-    PosVec order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::int32_t>(i);
-    if (asNumber) {
-      // Ascending unsigned 32-bit number; equal numbers keep their present order.
-      std::vector<std::uint32_t, zolista::HeapAllocator<std::uint32_t>> number(n);
-      for (std::size_t i = 0; i < n; ++i) number[i] = zl::atol32(text_of(keys[i]));
-      std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-        return number[a] != number[b] ? number[a] < number[b] : a < b;
-      });
-    } else {
-      // Ascending ignoring case; equal values in the reverse of their present order, as
-      // sorted insertion before the first item not less puts them.
-      std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-        const int c = zl::stricmp(text_of(keys[a]), text_of(keys[b]));
-        return c != 0 ? c < 0 : a > b;
-      });
-    }
-    return permute_pairs(m_slots, m_values, m_slotIndex, order, byValue);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
+  if (m_slots.GetLength() != m_values.GetLength()) return 0;
+  // Only the value sort compares texts; numbers are read from either list.
+  return asNumber ? sort_pairs<NumberKey>(m_slots, m_values, m_slotIndex, byValue)
+                  : sort_pairs<TextKey>(m_slots, m_values, m_slotIndex, byValue);
 }
 
 int CzoStrListPair::IsFacetSlot(const char* slot) {
@@ -829,7 +905,7 @@ int CzoStrListPair::LoadAllSlots(CStrList& slots, CStrList& values) {
 
 int CzoStrListPair::UnLoadAllSlots(CStrList& slots, CStrList& values, int replace) {
   if (replace != 0) {
-    m_slotIndex.clear();  // its entries name the nodes that the list assignments release
+    SlotIndexView(m_slotIndex).Clear();  // its entries name the nodes the assignments release
     m_slots = slots;
     m_values = values;
     if (m_slots.GetLength() != slots.GetLength() || m_values.GetLength() != values.GetLength() ||

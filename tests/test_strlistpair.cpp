@@ -4,6 +4,9 @@
 #include "zolista/strlistpair.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -1804,6 +1807,195 @@ TEST(ContainerIndex, RemakingTheIndexAtAPowerOfTwoChangesNoAnswerEvenWhenTheHeap
     ExpectConsistent(c);
     ASSERT_EQ(c.SetValue(name(2000).c_str(), "after", 7), 1);
     EXPECT_STREQ(c.GetValue(name(2000).c_str(), nullptr), "after");
+  }
+}
+
+// ---- the sorts against a plain reference, and the index under churn ----
+
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << ::testing::PrintToString(r.slot) << "=" << ::testing::PrintToString(r.value) << "("
+      << r.slotData << "," << r.valueData << ")";
+}
+
+// Every pair with both data words, read through whole-list copies (a value's word is
+// reachable by name only where the index names it).
+std::vector<Row> AllRows(CzoStrListPair& c) {
+  CStrList slots, values;
+  EXPECT_EQ(c.LoadAllSlots(slots, values), 1);
+  std::vector<Row> out;
+  for (int i = 0; i < static_cast<int>(slots.GetLength()); ++i) {
+    Row r;
+    r.slot = slots.GetTextAt(i, &r.slotData);
+    r.value = values.GetTextAt(i, &r.valueData);
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Each sort written plainly: a stable sort of the pairs by the key, equal values of the
+// value sort in the reverse of their present order, and the data words each sort keeps.
+std::vector<Row> ReferenceSort(std::vector<Row> pairs, SortKind kind) {
+  const auto by = [&pairs](auto key) {
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [&](const Row& a, const Row& b) { return key(a) < key(b); });
+  };
+  switch (kind) {
+    case SortKind::kSlot:
+      by([](const Row& p) { return p.slot; });
+      break;
+    case SortKind::kSlotNumber:
+      by([](const Row& p) { return Number(p.slot); });
+      break;
+    case SortKind::kValue:
+      std::reverse(pairs.begin(), pairs.end());
+      by([](const Row& p) { return Folded(p.value); });
+      break;
+    case SortKind::kValueNumber:
+      by([](const Row& p) { return Number(p.value); });
+      break;
+  }
+  const bool keepsValueData = kind == SortKind::kValue || kind == SortKind::kValueNumber;
+  for (Row& p : pairs) {
+    p.slotData = 0;
+    if (!keepsValueData) p.valueData = 0;
+  }
+  return pairs;
+}
+
+// Texts that tie in every way the sorts can tie: letter-case twins, texts alike in their
+// first eight bytes and apart after them (or only in length), bytes past 0x7F, the empty
+// text, many spellings of one number, numbers past the 32-bit range, and texts a host's
+// conversion reads as NaN or an infinity, which atol reads as 0 (or 1 for "1e3").
+const Texts kTieWords = {
+    "apple",     "Apple",   "APPLE",      "abcdefgh",     "ABCDEFGH",    "abcdefghi", "abcdefghI",
+    "abcdefgh_", "abcdefg", "abcdefgH",   "abcdefgh\xe9", "\xe9",        "_",         "",
+    "Z",         "z",       "10",         "010",          " 10",         "+10",       "10 apples",
+    "-1",        "-10",     "4294967295", "4294967296",   "99999999999", "1.5",       "1e3",
+    "nan",       "NaN",     " nan",       "inf",          "-inf",        "infinity",  "0",
+    "-0"};
+
+TEST_F(StrListPair, SortsMatchAPlainStableSortOnInputsFullOfTies) {
+  std::mt19937 random(2027);
+  const auto word = [&] { return kTieWords[random() % kTieWords.size()]; };
+  for (int round = 0; round < 160; ++round) {
+    const SortKind kind = static_cast<SortKind>(round % 4);
+    const int n = round < 8 ? round : static_cast<int>(random() % 400);
+    CStrList slots, values;
+    for (int i = 0; i < n; ++i) {
+      // The slot sort refuses repeated slots; its slots are made distinct by a suffix.
+      std::string slot = word();
+      if (kind == SortKind::kSlot) slot += "#" + std::to_string(i);
+      slots.Append(slot.c_str(), 1 + random() % 7);
+      values.Append(word().c_str(), 100 + random() % 7);
+    }
+    CzoStrListPair c(slots, values);
+    ExpectConsistent(c);  // the index made from the lists: each text at its highest position
+    // Deletions by name leave positions to be worked out and, for a repeated text, pairs
+    // whose name no longer leads anywhere.
+    for (int k = 0; k < n / 16; ++k)
+      c.DeleteSlot(c.GetSlotAt(static_cast<int>(random() % (n - k)), nullptr));
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::vector<Row> expected = ReferenceSort(AllRows(c), kind);
+    ASSERT_EQ(RunSort(c, kind), 1);
+    EXPECT_EQ(AllRows(c), expected);
+    ExpectConsistent(c);  // every slot text named, at its highest new position
+  }
+}
+
+TEST_F(StrListPair, NumericSortsReadNanAndInfinitiesAsAtolDoes) {
+  // The host's conversion would answer NaN and infinities for these texts.
+  double number = 0;
+  ASSERT_EQ(convert_to_double("nan", &number), 0);
+  ASSERT_NE(number, number);
+  struct Case {
+    SortKind kind;
+    Texts keys, sorted;
+  } cases[] = {
+      {SortKind::kSlotNumber,
+       {"7", "nan", "inf", "2", "-inf", "NaN", "1e3", "0"},
+       {"nan", "inf", "-inf", "NaN", "0", "1e3", "2", "7"}},
+      {SortKind::kValueNumber,
+       {"infinity", "3", " nan", "-1", "nan"},
+       {"infinity", " nan", "nan", "3", "-1"}},
+  };
+  for (const Case& k : cases) {
+    CzoStrListPair c;
+    for (const std::string& key : k.keys) {
+      const std::string other = "v" + key;  // a distinct partner text
+      if (k.kind == SortKind::kSlotNumber)
+        ASSERT_EQ(c.SetValue(key.c_str(), other.c_str(), 0), 1);
+      else
+        ASSERT_EQ(c.SetValue(other.c_str(), key.c_str(), 0), 1);
+    }
+    ASSERT_EQ(RunSort(c, k.kind), 1);
+    Texts sorted;
+    for (int i = 0; i < static_cast<int>(c.GetLength()); ++i)
+      sorted.push_back(k.kind == SortKind::kSlotNumber ? c.GetSlotAt(i, nullptr) : c.GetValueAt(i));
+    EXPECT_EQ(sorted, k.sorted);
+    ExpectConsistent(c);
+  }
+}
+
+// Repeated slot texts, one of them without an entry: the sorts that accept repeats search
+// each pair's entry and make the missing one, which a refused allocation must take back.
+TEST_F(StrListPair, SortsOfRepeatedSlotsSurviveHeapExhaustion) {
+  const auto repeats = [](CzoStrListPair& c) {
+    for (const char* s : {"9", "5", "9", "long enough to leave the small-string buffer", "5"})
+      c.Append(s, "a value long enough to leave the small-string buffer", 3);
+    c.DeleteSlot("9");
+  };
+  for (SortKind kind : {SortKind::kSlotNumber, SortKind::kValue, SortKind::kValueNumber})
+    SweepOperation(
+        repeats, [kind](CzoStrListPair& c) { return RunSort(c, kind); }, OnFailure::kUnchanged, {},
+        false);
+}
+
+// The index remakes its nodes when it grows to a power of two, and then not again until its
+// size has been three times a power of two: adding and deleting a slot across 1024 copies
+// the index once, not every round. Seen in the allocations: a copy takes one block per entry
+// at least, a round without one a handful. The churned slot sorts first or last, where the
+// index keeps its flags.
+TEST(ContainerIndex, ChurnAtAPowerOfTwoRemakesTheIndexOnce) {
+  const auto allocations = [](const std::function<void()>& work) {
+    const unsigned long before = zolista_heap_allocations();
+    work();
+    return zolista_heap_allocations() - before;
+  };
+  const auto name = [](int i) { return "slot " + std::to_string(100000 + i); };
+  for (const char* churned : {"a first slot", "z last slot"}) {
+    SCOPED_TRACE(churned);
+    ztest::HeapScope scope;
+    CzoStrListPair c;
+    int size = 0;
+    const auto grow = [&](int to) {
+      for (; size < to; ++size) ASSERT_EQ(c.SetValue(name(size).c_str(), "v", 0), 1);
+    };
+    const auto shrink = [&](int to) {
+      for (; size > to; --size) ASSERT_EQ(c.DeleteSlot(name(size - 1).c_str()), 1);
+    };
+    const auto round = [&] {
+      return allocations([&] {
+        ASSERT_EQ(c.SetValue(churned, "v", 0), 1);
+        ASSERT_EQ(c.DeleteSlot(churned), 1);
+      });
+    };
+    grow(1023);
+    EXPECT_GE(round(), 1024u) << "the first time at 1024";
+    for (int k = 0; k < 20; ++k) ASSERT_LT(round(), 16u) << "round " << k;
+    grow(1534);
+    EXPECT_LT(round(), 16u) << "up to 1535";
+    shrink(1023);
+    EXPECT_LT(round(), 16u) << "1536 not reached since the copy";
+    grow(1536);
+    shrink(1023);
+    EXPECT_GE(round(), 1024u) << "back at 1024 after 1536";
+    EXPECT_LT(round(), 16u);
+    shrink(768);
+    grow(1023);
+    EXPECT_GE(round(), 1024u) << "back at 1024 after 768";
+    grow(2047);
+    EXPECT_GE(allocations([&] { grow(2048); }), 2048u) << "growing on, a copy at 2048";
+    ExpectConsistent(c);
   }
 }
 

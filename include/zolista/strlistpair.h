@@ -51,8 +51,13 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// new slot, Append and DeleteSlot: O(log n) amortized (plus a walk of up to d nodes when
 /// lists d items apart in length were handed in); DeleteSlots of k names O(k log n). The blob
 /// writer and the slot joins are linear in the text, every append timed through the host;
-/// AddTextBlob is linear in the text plus O(log n) a pair. The four sorts are O(n log n) and
-/// copy no string. A copy is linear plus O(n log n) for its index. The row reader's "present
+/// AddTextBlob is linear in the text plus O(log n) a pair. Sort is linear (the index is in slot
+/// order, and both lists are linked anew along it); the other three sorts are O(n log n): each
+/// key is read once into an array beside its pair's nodes, the array is sorted and both lists
+/// are linked anew in one pass; no sort copies a string. A copy is linear plus O(n log n) for
+/// its index. The index makes its nodes anew side by side when it grows to a power of two from
+/// 1024 entries on, and not again before its size has been three times a power of two, so
+/// additions and deletions in any order cost O(1) amortized for it. The row reader's "present
 /// ignoring case" test is O(log n) a row. Memory: a pair takes five heap blocks (two strings,
 /// two list nodes and an index node with its own copy of the slot text, one block more for a
 /// slot longer than that copy's inline buffer). The guide's Costs page gives measured figures.
@@ -94,7 +99,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
     CListNode* value;       ///< the value node at the same position of m_values, or null
     const char* valueText;  ///< that node's text (null with it), read without reaching the node
     std::int32_t position;  ///< 0-based; exact while the first entry's `exact` is set
-    bool exact;             ///< read on the first entry only: every entry's position is exact
+    bool exact;  ///< on the first entry: every entry's position is exact; on the last: the
+                 ///< index may remake its nodes when it next grows; unused elsewhere
   };
   /// Exact slot text -> its entry.
   using SlotIndex =
@@ -212,7 +218,10 @@ class ZOLISTA_EXPORT CzoStrListPair {
 
   /// @name Sorts
   /// Each sort answers 1 with the index rebuilt for the new positions; 0 when refused or on
-  /// heap exhaustion, with nothing changed. O(n log n).
+  /// heap exhaustion, with nothing changed. Sort is linear, the others O(n log n); each takes
+  /// one working array of n entries. The numeric sorts read numbers as atol does, never as
+  /// floating point: "nan", "inf" and the like spell no number and count as 0, so no NaN or
+  /// infinity reaches their order, whatever the host's own conversion reads.
   ///@{
 
   /// By slot text in the index's byte order. 0 without change when the index has fewer entries

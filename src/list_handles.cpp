@@ -183,14 +183,24 @@ class SlotSort {
   }
 
   void Arrange(CStrList* slots, CStrList* values) {
-    zl::ListRing::Relink(*slots, slot_nodes_.back(), keys_.size(),
-                         [&](std::size_t k) { return slot_nodes_[keys_[k].index]; });
+    relink(*slots, slot_nodes_.back(), keys_.size(),
+           [&](std::size_t k) { return slot_nodes_[keys_[k].index]; });
     if (!value_nodes_.empty())
-      zl::ListRing::Relink(*values, value_nodes_.back(), value_order_.size(),
-                           [&](std::size_t k) { return value_nodes_[value_order_[k]]; });
+      relink(*values, value_nodes_.back(), value_order_.size(),
+             [&](std::size_t k) { return value_nodes_[value_order_[k]]; });
   }
 
  private:
+  // Links the first `count` nodes of `list` anew in the order node_at(0) .. node_at(count - 1)
+  // (a permutation of them, `last` the last of them as they stand); the nodes behind them stay.
+  template <class NodeAt>
+  static void relink(CDLList& list, CListNode* last, std::size_t count, NodeAt node_at) {
+    CListNode* const rest = zl::ListRing::Next(last);
+    zl::ListRing::Relinker ring(list);
+    for (std::size_t k = 0; k < count; ++k) ring.Add(node_at(k));
+    ring.Close(rest);
+  }
+
   void sort(long lo, long hi, int depth) {
     while (lo < hi) {
       if (depth-- == 0) {

@@ -51,25 +51,6 @@ class ListRing {
     list.SetLastAccess(node, index);
   }
 
-  // Links the first `count` item nodes of the list anew, in the order node_at(0) ..
-  // node_at(count - 1), which must be those same nodes (any permutation of them); `last` is
-  // the last of them as they stand now. The nodes behind them stay where they are. Empties
-  // the last-access cache. Linear; allocates nothing, calls no hook.
-  template <class NodeAt>
-  static void Relink(CDLList& list, CListNode* last, std::size_t count, NodeAt node_at) {
-    CListNode* const tail = last->m_next;
-    CListNode* prev = list.m_phead;
-    for (std::size_t k = 0; k < count; ++k) {
-      CListNode* node = node_at(k);
-      prev->m_next = node;
-      node->m_prev = prev;
-      prev = node;
-    }
-    prev->m_next = tail;
-    tail->m_prev = prev;
-    list.SetLastAccess(nullptr, 0);
-  }
-
   // A node's fields read and written in place, without a call to the exported accessors
   // (which a host may interpose): for loops that touch every node of a list.
   static void* Item(const CListNode* node) { return node->m_item; }
@@ -85,9 +66,11 @@ class ListRing {
     for (CListNode* n = list.m_phead->m_next; n != list.m_phead; n = n->m_next) visit(n);
   }
 
-  // Links the item nodes of a list anew, in the order they are handed to Add: every item
-  // node of the list exactly once, then Close, which ends the ring and empties the
-  // last-access cache. The length stays. Constant per node; nothing is allocated.
+  // Links the item nodes of a list anew, in the order they are handed to Add, then Close ends
+  // the ring and empties the last-access cache. Either every item node of the list is added
+  // exactly once, or (Close(rest)) the first item nodes in any order, `rest` being the node
+  // that stood behind them, which stays with the nodes behind it. The length stays. Constant
+  // per node; nothing is allocated, no hook is called.
   class Relinker {
    public:
     explicit Relinker(CDLList& list) : list_(list), last_(list.m_phead) {}
@@ -98,10 +81,11 @@ class ListRing {
       last_ = node;
     }
 
-    void Close() {
-      if (list_.m_phead == nullptr) return;  // no sentinel: an empty list, nothing added
-      last_->m_next = list_.m_phead;
-      list_.m_phead->m_prev = last_;
+    void Close() { Close(list_.m_phead); }
+    void Close(CListNode* rest) {
+      if (rest == nullptr) return;  // no sentinel: an empty list, nothing added
+      last_->m_next = rest;
+      rest->m_prev = last_;
       list_.SetLastAccess(nullptr, 0);
     }
 

@@ -1844,14 +1844,14 @@ std::vector<Row> ReferenceSort(std::vector<Row> pairs, SortKind kind) {
       by([](const Row& p) { return p.slot; });
       break;
     case SortKind::kSlotNumber:
-      by([](const Row& p) { return Number(p.slot); });
+      by([](const Row& p) { return ztest::Atol32(p.slot); });
       break;
     case SortKind::kValue:
       std::reverse(pairs.begin(), pairs.end());
-      by([](const Row& p) { return Folded(p.value); });
+      by([](const Row& p) { return ztest::Folded(p.value); });
       break;
     case SortKind::kValueNumber:
-      by([](const Row& p) { return Number(p.value); });
+      by([](const Row& p) { return ztest::Atol32(p.value); });
       break;
   }
   const bool keepsValueData = kind == SortKind::kValue || kind == SortKind::kValueNumber;

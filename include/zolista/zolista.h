@@ -197,9 +197,9 @@ ZOLISTA_EXPORT int list2_delete_slot(void* slots, void* values, const char* slot
 /** Writes the "LIST2 dump" text file of the pairs to path (text mode); 1 when the whole file
  * was written, else 0. A null handle counts as an empty list here. Linear.
  * The file is written whole or not at all: the text goes into a new file beside path (same
- * folder, a unique name ".zolista-<16 hex digits>.tmp"), every write, the flush and the close are checked,
- * and only then does the new file replace path, in one rename; on any failure (a full disk,
- * a file size limit, a folder that refuses new files, an exhausted heap) the new file is
+ * folder, a unique name ".zolista-<16 hex digits>.tmp"), every write, the flush and the close are
+ * checked, and only then does the new file replace path, in one rename; on any failure (a full
+ * disk, a file size limit, a folder that refuses new files, an exhausted heap) the new file is
  * removed, the answer is 0 and whatever path held before is unchanged. A path naming an
  * existing file that may not be written answers 0 as well. A symbolic link is followed and
  * stays a link; a replaced file keeps its permissions. A path that exists and is not a

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "check.h"
 #include "zolista/dllist.h"
 
 namespace zl {
@@ -26,11 +27,7 @@ inline bool gather_nodes(CDLList& list, NodeArray& nodes,
                          unsigned long limit = ULONG_MAX) noexcept {
   nodes.clear();
   const unsigned long count = list.GetLength() < limit ? list.GetLength() : limit;
-  try {
-    nodes.reserve(count);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!heap_try([&] { nodes.reserve(count); })) return false;
   for (CListNode* n = list.GetFirst(); n != nullptr && nodes.size() < count; n = list.GetNext(n))
     nodes.push_back(n);
   return true;
@@ -55,12 +52,7 @@ void for_each_node(CDLList& target, CDLList& source, Visit visit) {
 
 // Makes room in `places` for arranging `count` nodes; false when the heap cannot hold it.
 inline bool reserve_arrangement(NodePlaces& places, std::size_t count) noexcept {
-  try {
-    places.resize(2 * count);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  return heap_try([&] { places.resize(2 * count); });
 }
 
 // Moves the nodes of `list` so that position k holds nodes[order[k]], for every k below

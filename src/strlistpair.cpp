@@ -292,7 +292,7 @@ unsigned int buffer_size(unsigned long size) {
 bool copy_index(SlotIndex& source, CStrList& sourceSlots, CStrList& slots, CStrList& values,
                 SlotIndex& copy) {
   if (!SlotIndexView(source).PositionsExact()) renumber(sourceSlots, source);
-  try {
+  return zl::heap_try([&] {
     SlotIndex index(source);
     std::int32_t i = 0;
     CListNode* v = values.GetFirst();
@@ -305,10 +305,7 @@ bool copy_index(SlotIndex& source, CStrList& sourceSlots, CStrList& slots, CStrL
       if (v != nullptr) v = values.GetNext(v);
     }
     SlotIndexView(copy).Replace(index);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  });
 }
 
 // ---- the sorts ----

@@ -3,7 +3,7 @@
 # of time against n, on log-log axes, one line per benchmark (the library's and its
 # baselines' side by side).
 #
-#   scripts/bench-plots.sh [--run [--quick]] BUILD_DIR [OUT_DIR]
+#   scripts/bench-plots.sh [--run [--quick]] BUILD_DIR [OUT_DIR [FALLBACK]]
 #
 #   --run     first runs every bench_* program of BUILD_DIR/bin, writing
 #             BUILD_DIR/bench-results/<program>.json (--quick: n up to 10^5 and a short
@@ -11,6 +11,8 @@
 #   OUT_DIR   where the pictures go (default BUILD_DIR/bench-plots): bench_<family>.svg,
 #             plots.txt (their names, one a line) and measured.txt (the machine and date the
 #             results name)
+#   FALLBACK  results to draw when BUILD_DIR has none (the docs build names the measured
+#             results committed in docs/bench-results/)
 #
 # The time is ns per item (10^9 / items_per_second) where a benchmark counts items, else ns
 # per iteration; n is the benchmark's last argument (the number of threads for a threaded
@@ -30,6 +32,7 @@ done
 [ $# -ge 1 ] || { echo "usage: $0 [--run [--quick]] BUILD_DIR [OUT_DIR]" >&2; exit 2; }
 build=$1
 out=${2:-$build/bench-plots}
+fallback=${3:-}
 results=$build/bench-results
 
 if [ $run -eq 1 ]; then
@@ -52,6 +55,7 @@ mkdir -p "$out"
 rm -f "$out"/bench_*.svg "$out/plots.txt" "$out/measured.txt"
 shopt -s nullglob
 files=("$results"/bench_*.json)
+[ ${#files[@]} -gt 0 ] || [ -z "$fallback" ] || files=("$fallback"/bench_*.json)
 if [ ${#files[@]} -eq 0 ]; then
   echo "bench-plots: no benchmark results in $results (run with --run); no plots made"
   exit 0

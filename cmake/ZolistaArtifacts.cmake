@@ -86,6 +86,13 @@ foreach(tool OBJCOPY STRIP)
   endif()
 endforeach()
 
+# The archives carry the guide and reference (the docs target, built by the release presets).
+find_program(ZOLISTA_DOXYGEN doxygen)
+if(NOT ZOLISTA_DOXYGEN)
+  message(FATAL_ERROR "zolista: a release build makes the HTML guide and reference with "
+                      "doxygen; install the Debian package doxygen")
+endif()
+
 # Reproducible: no build path in the modules or their debug information, no time stamp in a
 # DLL, archives without owners or dates, no __DATE__ or __TIME__ in the sources.
 set(zolista_release_root /usr/src/zolista-${PROJECT_VERSION})

@@ -137,6 +137,7 @@ endif()
 if(ZOLISTA_RELEASE)
   list(REMOVE_ITEM CPACK_GENERATOR DEB)  # the Debian packages come from debian/
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL runtime development docs debug)  # docs: not in a plain install
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
   set(zolista_system ${CMAKE_SYSTEM_NAME})  # CPack's own names: Linux, win32, win64
   if(WIN32)
@@ -152,6 +153,7 @@ if(ZOLISTA_RELEASE)
   cpack_add_component_group(package)
   cpack_add_component(runtime GROUP package)
   cpack_add_component(development GROUP package)
+  cpack_add_component(docs GROUP package)  # the guide and reference, share/doc/zolista/html
   cpack_add_component_group(debug)
   cpack_add_component(debug GROUP debug)
 endif()

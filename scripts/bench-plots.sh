@@ -79,9 +79,9 @@ for file in "${files[@]}"; do
   }
   [ -s "$work/$family.plot" ] || continue
   {
-    echo "set terminal svg size 760,440 dynamic font 'sans,11'"
+    echo "set terminal svg size 960,760 dynamic font 'sans,10'"
     echo "set output '$out/$family.svg'"
-    echo "set logscale xy; set grid; set key outside right top; set format x '%g'; set format y '%g'"
+    echo "set logscale xy; set grid; set key below maxcols 3; set format x '%g'; set format y '%g'"
     echo "set xlabel 'n'; set ylabel 'ns per item or per operation'"
     echo "set title '${family#bench_}'"
     cat "$work/$family.plot"

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Turns one Google Benchmark JSON file into gnuplot data: one series per benchmark name (the
-part before the first '/'), points (n, ns per item, or per iteration where items are not counted). Writes PREFIX.<i>.dat files and prints
+"""Turns one Google Benchmark JSON file into gnuplot data: one series per benchmark name (all
+but its last argument), points (n, ns per item, or per iteration where items are not counted). Writes PREFIX.<i>.dat files and prints
 the gnuplot 'plot' command. With --context, prints the machine and date of the results."""
 import json
 import sys
@@ -31,7 +31,7 @@ def main(argv):
             n = float(parts[-1].replace("threads:", ""))
         except ValueError:
             continue
-        series.setdefault(parts[0], []).append((n, per_item(bench)))
+        series.setdefault("/".join(parts[:-1]), []).append((n, per_item(bench)))
     plots = []
     for i, (name, points) in enumerate(sorted(series.items())):
         if len(points) < 2:
@@ -40,7 +40,10 @@ def main(argv):
         with open(path, "w") as out:
             for n, t in sorted(points):
                 out.write("%g %g\n" % (n, t))
-        plots.append("'%s' using 1:2 with linespoints title '%s'" % (path, name.replace("_", "\\_")))
+        # Baselines (the standard library's, Abseil's) dashed, the library's own solid.
+        dashed = any(word in name for word in ("Std", "Absl", "Baseline"))
+        plots.append("'%s' using 1:2 with linespoints dashtype %d title '%s'"
+                     % (path, 2 if dashed else 1, name.replace("_", "\\_")))
     if plots:
         print("plot " + ", \\\n     ".join(plots))
     return 0

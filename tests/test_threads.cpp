@@ -234,10 +234,14 @@ TEST_F(Threads, EachOnItsOwnObjectsAsIfAlone) {
   std::vector<int> refused(kThreads, -1);
   std::vector<std::thread> threads;
   ztest::CaptureOutput output;
+  // Each round starts only after the handler has changed hands twice more, so the changes
+  // fall among the threads' reports however the threads are scheduled.
+  std::atomic<long> switches{0};
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back([t, &together, &refused, &running, &go] {
+    threads.emplace_back([t, &together, &refused, &running, &go, &switches] {
       while (!go.load()) std::this_thread::yield();
       for (int round = 0; round < 3; ++round) {
+        while (switches.load() < 2 * round) std::this_thread::yield();
         Outcome o = Work(t);
         if (round > 0 && o.digest != together[t].digest) together[t].digest = "<changed>";
         if (round == 0) together[t].digest = o.digest;
@@ -247,14 +251,14 @@ TEST_F(Threads, EachOnItsOwnObjectsAsIfAlone) {
       running.fetch_sub(1);
     });
   // The handler changes hands while the threads report: A, the default, B, the default...
-  long switches = 0;
   go = true;
   while (running.load() > 0) {
-    if (switches % 2)
+    const long n = switches.load();
+    if (n % 2)
       zolista_set_report_handler(nullptr, nullptr);
     else
-      zolista_set_report_handler(CountLine, switches % 4 ? &g_lines_b : &g_lines_a);
-    ++switches;
+      zolista_set_report_handler(CountLine, n % 4 ? &g_lines_b : &g_lines_a);
+    switches.store(n + 1);
     std::this_thread::yield();
   }
   for (std::thread& t : threads) t.join();
@@ -272,7 +276,6 @@ TEST_F(Threads, EachOnItsOwnObjectsAsIfAlone) {
     reports += together[t].reports;
     EXPECT_EQ(hostutil_timer_count("threads", kOwnNames[t]), 2u * kOwnTimers);
   }
-  EXPECT_GT(switches, 1);
   EXPECT_EQ(g_lines_a + g_lines_b + on_stderr, reports) << "every report goes one way, once";
   EXPECT_EQ(hostutil_timer_count("String", "appendString"), 3 * appends_alone);
   EXPECT_EQ(hostutil_timer_count("threads", "shared"),

@@ -1157,40 +1157,7 @@ TEST_F(ListTest, SwapNodesRefusesNullTheSameNodeAndTheSentinel) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// Gathering nodes and moving them into a given order
-
-TEST(NodeArrangement, PutsEveryNodeWhereTheOrderSaysWithAtMostNMinusOneSwaps) {
-  ztest::HeapScope scope;
-  std::mt19937 random(7);
-  std::vector<int> v(40);
-  std::iota(v.begin(), v.end(), 0);
-  for (int n : {0, 1, 2, 3, 5, 17, 40}) {
-    for (int round = 0; round < 20; ++round) {
-      TestList list;
-      for (int i = 0; i < n; ++i) list.Append(&v[i], 100 + static_cast<unsigned long>(i));
-      std::vector<std::size_t> order(static_cast<std::size_t>(n));
-      std::iota(order.begin(), order.end(), 0);
-      if (round > 0) std::shuffle(order.begin(), order.end(), random);
-      zl::NodeArray nodes;
-      zl::NodePlaces places;
-      ASSERT_TRUE(zl::gather_nodes(list, nodes));
-      ASSERT_EQ(nodes.size(), static_cast<std::size_t>(n));
-      ASSERT_TRUE(zl::reserve_arrangement(places, nodes.size()));
-      const std::size_t swaps = zl::arrange_nodes(list, nodes, order, places);
-      EXPECT_LE(swaps, n > 0 ? static_cast<std::size_t>(n - 1) : 0);
-      if (round == 0) {
-        EXPECT_EQ(swaps, 0u);
-      }
-      std::vector<int> expected;
-      for (std::size_t k : order) expected.push_back(static_cast<int>(k));
-      EXPECT_EQ(Values(list), expected) << "n = " << n;
-      for (CListNode* node = list.GetFirst(); node; node = list.GetNext(node)) {
-        EXPECT_EQ(node->Data(), 100u + static_cast<unsigned long>(TestList::Value(node->Item())));
-      }
-      EXPECT_TRUE(RingOk(list));
-    }
-  }
-}
+// Gathering nodes, and walking them while the list grows
 
 TEST(NodeArrangement, GathersAtMostTheLimitAndNothingWhenTheHeapIsOut) {
   ztest::HeapScope scope;

@@ -84,6 +84,15 @@ struct HeapAllocator {
   }
 };
 
+/// The room an exported class keeps for a private index: the bytes its layout has always
+/// given that member (six pointer-sized words on every data model), now one pointer to the
+/// index, which the library makes and owns, and words the index may use for itself. A host
+/// never reads or writes them; only their size and alignment are part of the interface.
+struct IndexRoom {
+  void* table;     ///< the index, or null while the library has made none
+  void* spare[5];  ///< the index's own use; zero when it has none
+};
+
 /// A standard string whose text lives on the library heap.
 using HeapString = std::basic_string<char, std::char_traits<char>, HeapAllocator<char>>;
 

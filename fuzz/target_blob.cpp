@@ -230,14 +230,15 @@ void Read(CzoStrListPair& c, BlobModel& m, bool cutting, const std::string& text
           const zfuzz::OneFailure& failure) {
   const Reading r =
       cutting ? ReadCutting(m.delimiters, text) : ReadRows(m.pairs, m.delimiters, text);
-  zfuzz::Refused<PairModel> refused(m.pairs);
-  for (const Change& change : r.changes) {
-    Apply(m.pairs, change);
-    if (failure.Pending()) refused.Also(m.pairs);
-  }
   const zfuzz::FailureWatch watch(failure);
   const int answer =
       cutting ? c.AddTextBlob(text.c_str()) : c.AddTextBlobWithWorkaround(text.c_str());
+  // The states a refusal may leave matter only when the failure hit the reading.
+  zfuzz::Refused<PairModel> refused(watch.Hit() ? m.pairs : PairModel());
+  for (const Change& change : r.changes) {
+    Apply(m.pairs, change);
+    if (watch.Hit()) refused.Also(m.pairs);
+  }
   zfuzz::Settle(watch, answer, r.answer, m.pairs, refused,
                 [&c](const PairModel& state) { return Same(c, state); });
 }

@@ -78,7 +78,7 @@ bool SamePairs(CzoStrListPair& c, const ztest::PairModel& m) {
   for (const auto& slot : m.slots) {
     std::string other = slot.first;
     for (char& ch : other) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
-    if (!LooksUp(c, m, slot.first) || !LooksUp(c, m, other)) return false;
+    if (!LooksUp(c, m, slot.first) || (other != slot.first && !LooksUp(c, m, other))) return false;
   }
   return true;
 }

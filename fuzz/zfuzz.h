@@ -148,7 +148,7 @@ class Refused {
 // Ends a step whose rules moved `model` to the state after it and said the answer `expected`.
 // The object (`same(state)`: whether it is in `state`) must be there with that answer; or, when
 // the failure hit the step, answering a refusal in one of the states `refused` allows, which
-// `model` then takes.
+// `model` then takes (`refused` is read only then).
 template <class State, class Same>
 void Settle(const FailureWatch& step, long answer, long expected, State& model,
             const Refused<State>& refused, Same same) {

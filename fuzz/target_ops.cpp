@@ -340,6 +340,7 @@ const PairOp kPairOps[] = {
     {"UnLoadAllSlots", UnLoadAllSlots, ModelUnLoadAllSlots},
     {"text blob", CheckBlob, nullptr},
 };
+static_assert(sizeof kPairOps / sizeof kPairOps[0] == 20, "the corpora pick pair steps by index");
 
 void PairStep(CzoStrListPair& c, PairModel& m, CzoStrListPair& o, PairModel& om, Input& in,
               const OneFailure& failure) {
@@ -438,6 +439,7 @@ long TreeCopy(TreeArgs& a) {
   return kNoAnswer;
 }
 
+// The tree's steps, picked by index as the pair steps are.
 const zfuzz::StepRow<TreeArgs> kTreeOps[] = {
     {"tree Add", TreeAdd, ModelTreeAdd},
     {"tree Add", TreeAdd, ModelTreeAdd},
@@ -628,6 +630,7 @@ long ModelIdAssign(IdArgs& a) {
   return kNoAnswer;
 }
 
+// The list's steps, picked by index as the pair steps are.
 const zfuzz::StepRow<IdArgs> kIdOps[] = {
     {"ids Append", IdAppend, ModelIdAppend},
     {"ids Append", IdAppend, ModelIdAppend},

@@ -166,11 +166,15 @@ long SetAt(StringArgs& s) {
   const char c = static_cast<char>(s.in.Byte());
   s.a.SetAt(index, c);
   if (index < 0) return kNoAnswer;
-  if (static_cast<std::size_t>(index) < s.was.text.size()) {
-    s.m.text[index] = c;
-    if (c == '\0') s.m.text.resize(static_cast<std::size_t>(index));
+  std::string& t = s.m.text;
+  const std::size_t at = static_cast<std::size_t>(index);
+  if (at < t.size()) {
+    if (c == '\0')
+      t.resize(at);
+    else
+      t.replace(at, 1, 1, c);
   } else {
-    s.m = {true, s.was.text + (c == '\0' ? std::string() : std::string(1, c))};
+    s.m = {true, t + (c == '\0' ? std::string() : std::string(1, c))};
   }
   return kNoAnswer;
 }
@@ -307,6 +311,7 @@ long AppendMade(StringArgs& s) {
   return kNoAnswer;
 }
 
+// The steps; an input byte picks one by its index, so the order is the corpus's language.
 const zfuzz::StepRow<StringArgs> kStringOps[] = {
     {"assign a text", AssignText, nullptr},
     {"assign null", AssignNull, nullptr},

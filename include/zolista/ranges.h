@@ -209,7 +209,7 @@ class IdIterator : public IteratorBase<IdIterator, IdEntry> {
 
  private:
   const CIdList* list_ = nullptr;
-  const void* at_ = nullptr;  // the list's position of node_
+  const void* at_ = nullptr;   // the list's position of node_
   CListNode* node_ = nullptr;  // null at the end
 };
 

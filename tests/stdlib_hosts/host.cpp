@@ -63,8 +63,9 @@ int main() {
 
 #if ZHOST_PAIR
   CzoStrListPair container;
-  container.SetValue("slot", "value");
-  expect(std::strcmp(container.GetValue("slot"), "value") == 0, "CzoStrListPair");
+  container.SetValue("slot", "value", 3);
+  const char* got = container.GetValue("slot", &data);
+  expect(got != nullptr && std::strcmp(got, "value") == 0 && data == 3, "CzoStrListPair");
   unsigned long walked = 0;
   for (auto entry : zolista::ids(ids)) walked += entry.id == 3 || entry.id == 5;
   expect(walked == 2, "zolista::ids");

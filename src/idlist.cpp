@@ -22,6 +22,9 @@ using EntryMap = std::map<std::uint32_t, CListNode*, std::less<std::uint32_t>,
 using MapRoom = zl::InRoom<EntryMap>;
 using Entry = EntryMap::iterator;
 
+EntryMap& entries(zolista::IndexRoom& room) { return MapRoom::Get(room); }
+const EntryMap& entries(const zolista::IndexRoom& room) { return MapRoom::Get(room); }
+
 // A position of the map as the pointer-sized word that holds it (m_lastIter, a walk's `at`).
 static_assert(sizeof(Entry) == sizeof(void*) && std::is_trivially_copyable_v<Entry>,
               "a position in the entry map must fit the word that holds it");
@@ -83,9 +86,9 @@ CIdList::~CIdList() {
 
 void CIdList::Remove(CListNode* node) {
   if (node == nullptr) return;
-  Entry entry = MapRoom::Get(m_map).find(item_key(node->Item()));
-  if (entry != MapRoom::Get(m_map).end()) {
-    release(MapRoom::Get(m_map), entry);
+  Entry entry = entries(m_map).find(item_key(node->Item()));
+  if (entry != entries(m_map).end()) {
+    release(entries(m_map), entry);
     forget();
   }
 }
@@ -95,22 +98,22 @@ void CIdList::Insert(CListNode*, unsigned long id, unsigned long data) { Append(
 void CIdList::Append(unsigned long id, unsigned long data) {
   forget();
   std::uint32_t key = id_key(id);
-  Entry place = MapRoom::Get(m_map).lower_bound(key);
-  if (place != MapRoom::Get(m_map).end() && place->first == key) {
+  Entry place = entries(m_map).lower_bound(key);
+  if (place != entries(m_map).end() && place->first == key) {
     place->second->SetData(data);
     return;
   }
   CListNode* node = new CListNode(id_item(key), data);
   if (node == nullptr) return;
   // Each delete on a line of its own, where the coverage count leaves out its null test.
-  if (!zl::heap_try([&] { MapRoom::Get(m_map).emplace_hint(place, key, node); })) {
+  if (!zl::heap_try([&] { entries(m_map).emplace_hint(place, key, node); })) {
     delete node;
   }
 }
 
 void CIdList::AppendList(CIdList& other, int flag) {
-  EntryMap& entries = MapRoom::Get(other.m_map);
-  for (Entry it = entries.begin(); it != entries.end(); ++it) {
+  EntryMap& theirs = entries(other.m_map);
+  for (Entry it = theirs.begin(); it != theirs.end(); ++it) {
     unsigned long data = it->second->Data();
     CListNode* mine = flag ? Find(it->first) : nullptr;
     if (mine != nullptr)
@@ -124,12 +127,12 @@ void CIdList::AppendSortList(CIdList& other) { AppendList(other, 0); }
 
 long CIdList::AddSorted(unsigned long id, unsigned long data) {
   if (!appendChecked(id, data)) return -1;
-  return static_cast<long>(MapRoom::Get(m_map).size());
+  return static_cast<long>(entries(m_map).size());
 }
 
 CListNode* CIdList::GetAt(unsigned long index, unsigned long* id, unsigned long* data) {
   CListNode* node = nullptr;
-  if (index < MapRoom::Get(m_map).size()) {
+  if (index < entries(m_map).size()) {
     seek(index);
     node = entry_in(m_lastIter)->second;
   }
@@ -139,20 +142,18 @@ CListNode* CIdList::GetAt(unsigned long index, unsigned long* id, unsigned long*
 }
 
 int CIdList::RemoveAt(unsigned long index) {
-  if (index >= MapRoom::Get(m_map).size()) return 0;
+  if (index >= entries(m_map).size()) return 0;
   seek(index);
-  release(MapRoom::Get(m_map), entry_in(m_lastIter));
+  release(entries(m_map), entry_in(m_lastIter));
   forget();
   return 1;
 }
 
-int CIdList::IsMember(unsigned long id) {
-  return MapRoom::Get(m_map).count(id_key(id)) != 0 ? 1 : 0;
-}
+int CIdList::IsMember(unsigned long id) { return entries(m_map).count(id_key(id)) != 0 ? 1 : 0; }
 
 int CIdList::SetAt(unsigned long index, unsigned long id, unsigned long data) {
-  if (index == MapRoom::Get(m_map).size()) return appendChecked(id, data);
-  if (index > MapRoom::Get(m_map).size()) return 0;
+  if (index == entries(m_map).size()) return appendChecked(id, data);
+  if (index > entries(m_map).size()) return 0;
   seek(index);
   std::uint32_t old = entry_in(m_lastIter)->first;
   if (old == id_key(id)) {
@@ -160,39 +161,39 @@ int CIdList::SetAt(unsigned long index, unsigned long id, unsigned long data) {
     return 1;
   }
   if (!appendChecked(id, data)) return 0;
-  Entry entry = MapRoom::Get(m_map).find(old);
+  Entry entry = entries(m_map).find(old);
   // Appending another id leaves the old one in the map.
-  if (ZL_ALWAYS(entry != MapRoom::Get(m_map).end())) release(MapRoom::Get(m_map), entry);
+  if (ZL_ALWAYS(entry != entries(m_map).end())) release(entries(m_map), entry);
   forget();
   return 1;
 }
 
 void CIdList::RemoveAll() {
-  for (Entry it = MapRoom::Get(m_map).begin(); it != MapRoom::Get(m_map).end(); ++it) {
+  for (Entry it = entries(m_map).begin(); it != entries(m_map).end(); ++it) {
     delete it->second;
   }
-  MapRoom::Get(m_map).clear();
+  entries(m_map).clear();
   forget();
 }
 
 CListNode* CIdList::GetFirst() {
-  const Entry first = MapRoom::Get(m_map).begin();
+  const Entry first = entries(m_map).begin();
   m_lastIter = word_of(first);
   m_lastIndex = 0;
-  return first != MapRoom::Get(m_map).end() ? first->second : nullptr;
+  return first != entries(m_map).end() ? first->second : nullptr;
 }
 
 CListNode* CIdList::GetNext(CListNode*) {
   Entry last = entry_in(m_lastIter);
-  if (m_lastIndex == kNoIndex || last == MapRoom::Get(m_map).end()) return nullptr;
+  if (m_lastIndex == kNoIndex || last == entries(m_map).end()) return nullptr;
   m_lastIter = word_of(++last);
   ++m_lastIndex;
-  return last != MapRoom::Get(m_map).end() ? last->second : nullptr;
+  return last != entries(m_map).end() ? last->second : nullptr;
 }
 
 CListNode* CIdList::Find(unsigned long id) {
-  Entry entry = MapRoom::Get(m_map).find(id_key(id));
-  return entry != MapRoom::Get(m_map).end() ? entry->second : nullptr;
+  Entry entry = entries(m_map).find(id_key(id));
+  return entry != entries(m_map).end() ? entry->second : nullptr;
 }
 
 int CIdList::GetData(unsigned long id, unsigned long& data) {
@@ -217,24 +218,22 @@ int CIdList::GetIndex(unsigned long id, unsigned long& index) {
 long CIdList::FindPos(unsigned long id) {
   std::uint32_t key = id_key(id);
   long pos = 0;
-  for (Entry it = MapRoom::Get(m_map).begin(); it != MapRoom::Get(m_map).end(); ++it, ++pos)
+  for (Entry it = entries(m_map).begin(); it != entries(m_map).end(); ++it, ++pos)
     if (it->first == key) return pos;
   return -1;
 }
 
 unsigned long CIdList::Inspect(CListNode* node) const { return node ? item_key(node->Item()) : 0; }
 
-int CIdList::IsEmpty() const { return MapRoom::Get(m_map).empty() ? 1 : 0; }
+int CIdList::IsEmpty() const { return entries(m_map).empty() ? 1 : 0; }
 
-unsigned long CIdList::GetLength() {
-  return static_cast<unsigned long>(MapRoom::Get(m_map).size());
-}
+unsigned long CIdList::GetLength() { return static_cast<unsigned long>(entries(m_map).size()); }
 
 void CIdList::forEach(Action action, CIdList* context) const {
   if (action == nullptr) return;
-  const EntryMap& entries = MapRoom::Get(m_map);
+  const EntryMap& mine = entries(m_map);
   // The walk steps past an entry before the action runs, so the action may remove it.
-  for (EntryMap::const_iterator it = entries.begin(), next; it != entries.end(); it = next) {
+  for (EntryMap::const_iterator it = mine.begin(), next; it != mine.end(); it = next) {
     next = std::next(it);
     action(id_item(it->first), context);
   }
@@ -242,8 +241,8 @@ void CIdList::forEach(Action action, CIdList* context) const {
 
 void CIdList::seek(unsigned long index) {
   Entry last = entry_in(m_lastIter);
-  if (m_lastIndex == kNoIndex || last == MapRoom::Get(m_map).end() || index < m_lastIndex) {
-    last = MapRoom::Get(m_map).begin();
+  if (m_lastIndex == kNoIndex || last == entries(m_map).end() || index < m_lastIndex) {
+    last = entries(m_map).begin();
     m_lastIndex = 0;
   }
   for (; m_lastIndex < index; ++m_lastIndex) ++last;
@@ -251,25 +250,25 @@ void CIdList::seek(unsigned long index) {
 }
 
 void CIdList::forget() {
-  m_lastIter = word_of(MapRoom::Get(m_map).end());
+  m_lastIter = word_of(entries(m_map).end());
   m_lastIndex = kNoIndex;
 }
 
 CListNode* CIdList::walkEntries(const void*& at) const {
-  const EntryMap& entries = MapRoom::Get(m_map);
+  const EntryMap& mine = entries(m_map);
   // A const position and a mutable one are the same word; the walk only reads through it.
-  Entry next = at == nullptr ? const_cast<EntryMap&>(entries).begin() : std::next(entry_in(at));
-  at = next != entries.end() ? word_of(next) : nullptr;
-  return next != entries.end() ? next->second : nullptr;
+  Entry next = at == nullptr ? const_cast<EntryMap&>(mine).begin() : std::next(entry_in(at));
+  at = next != mine.end() ? word_of(next) : nullptr;
+  return next != mine.end() ? next->second : nullptr;
 }
 
 int CIdList::appendChecked(unsigned long id, unsigned long data) {
   Append(id, data);
-  return MapRoom::Get(m_map).count(id_key(id)) != 0 ? 1 : 0;
+  return entries(m_map).count(id_key(id)) != 0 ? 1 : 0;
 }
 
 void CIdList::appendAll(const CIdList& other) {
-  const EntryMap& entries = MapRoom::Get(other.m_map);
-  for (EntryMap::const_iterator it = entries.begin(); it != entries.end(); ++it)
+  const EntryMap& theirs = entries(other.m_map);
+  for (EntryMap::const_iterator it = theirs.begin(); it != theirs.end(); ++it)
     Append(it->first, it->second->Data());
 }

@@ -43,8 +43,9 @@
 /// The end iterator of a range is never invalidated. One thread at a time, as for the
 /// containers themselves.
 ///
-/// Everything here is inline and built into the host: it adds nothing to the library's
-/// exports and changes no class.
+/// Everything here is inline and built into the host, and exports nothing of its own; the
+/// identifier list's walk steps through CIdList's entry map by one private function of the
+/// class, since the map is the library's own.
 #ifndef ZOLISTA_RANGES_H
 #define ZOLISTA_RANGES_H
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ascii.h"
 #include "heap.h"
 
 namespace zl {
@@ -46,16 +47,18 @@ constexpr std::size_t kMinCapacity = 16;
 
 }  // namespace
 
+// A key's block: this header, then its `length` bytes folded to lower case and a zero.
 struct FoldedSet::Key {
   unsigned long count;
   std::size_t length;
-  char text[1];  // `length` folded bytes and a zero
 
-  // True when `other` (of `length` bytes) folds to this key.
+  char* Text() { return reinterpret_cast<char*>(this + 1); }
+  const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
+  // True when `other` (of `otherLength` bytes) folds to this key.
   bool Holds(const char* other, std::size_t otherLength) const {
     if (otherLength != length) return false;
     for (std::size_t at = 0; at < length; at += 8)
-      if (fold8(word_at(other, at, length)) != word_at(text, at, length)) return false;
+      if (fold8(word_at(other, at, length)) != word_at(Text(), at, length)) return false;
     return true;
   }
 };
@@ -69,6 +72,7 @@ FoldedSet::Cell* FoldedSet::probe(const char* text, std::size_t length,
 }
 
 bool FoldedSet::rehash(std::size_t capacity) noexcept {
+  if (capacity > static_cast<std::size_t>(-1) / sizeof(Cell)) return false;
   Cell* cells = static_cast<Cell*>(heap_alloc(capacity * sizeof(Cell)));
   if (cells == nullptr) return false;
   for (std::size_t i = 0; i < capacity; ++i) cells[i] = Cell{0, nullptr};
@@ -93,20 +97,19 @@ bool FoldedSet::Add(const char* text) noexcept {
     return true;
   }
   // A new key: room for it first, so a refused block leaves the table as it was.
+  if (length >= static_cast<std::size_t>(-1) - sizeof(Key)) return false;
   const std::size_t capacity = cells_ != nullptr ? mask_ + 1 : 0;
   if ((size_ + 1) * 4 > capacity * 3) {
-    if (length > static_cast<std::size_t>(-1) - sizeof(Key) ||
-        !rehash(capacity != 0 ? capacity * 2 : kMinCapacity))
-      return false;
+    if (!rehash(capacity != 0 ? capacity * 2 : kMinCapacity)) return false;
     cell = probe(text, length, hash);
   }
-  Key* key = static_cast<Key*>(heap_alloc(sizeof(Key) + length));
+  Key* key = static_cast<Key*>(heap_alloc(sizeof(Key) + length + 1));
   if (key == nullptr) return false;
   key->count = 1;
   key->length = length;
-  for (std::size_t i = 0; i < length; ++i)
-    key->text[i] = (text[i] >= 'A' && text[i] <= 'Z') ? static_cast<char>(text[i] + 32) : text[i];
-  key->text[length] = '\0';
+  char* folded = key->Text();
+  for (std::size_t i = 0; i < length; ++i) folded[i] = ascii_lower(text[i]);
+  folded[length] = '\0';
   *cell = Cell{hash, key};
   ++size_;
   return true;

@@ -225,6 +225,12 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
 /// the place by one index search, O(log d) for d distinct numbers: before the first node of the
 /// next greater number, or at the end. The position a caller names is ignored. Removal and
 /// IsMember(const char*) are O(log d). The index owns nothing; it names only nodes of this list.
+/// It is an ordered tree private to the library (the order gives the next greater number),
+/// kept in the bytes of the member m_index.
+///
+/// @par Memory
+/// As CStrList, plus one tree entry (four words, the number, the node's pointer and the count)
+/// for each distinct number.
 ///
 /// @par Notes
 /// Reverse and SwapNodes keep their CDLList effect: they relink the chain out of numeric order.

@@ -43,8 +43,8 @@ class CzoString;
 /// list asks it through LookupCount and LookupKeys.
 ///
 /// @par Costs
-/// As CDLList; IsMember(const char*) is O(1) expected with quick lookup (one hash of the
-/// text's length, a probe of the table, one compare of the key), an O(n) walk without it, and
+/// As CDLList; IsMember(const char*) is O(1) expected with quick lookup (a hash over the
+/// text's bytes, a probe of the table, one compare with the key), an O(n) walk without it, and
 /// each insertion and removal costs one set operation more while it is on. The text-list
 /// splits and joins are linear in the text.
 ///
@@ -103,7 +103,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   using CDLList::IsMember;
   /// The base Append(text, data), which leads to Insert above.
   virtual void Append(const char* text, unsigned long data);
-  /// 0 for a null or empty text. Quick lookup on: whether the set holds the key, O(log n);
+  /// 0 for a null or empty text. Quick lookup on: whether the set holds the key, O(1) expected;
   /// off: the base walk with CompareItem, O(n). Both answer alike.
   virtual int IsMember(const char* text);
   /// -1 when atof(a) comes before atof(b), else 1 (never 0). Numbers compare as numbers,
@@ -131,7 +131,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// Whether quick lookup is on.
   bool QuickLookup();
   /// Off: the set is emptied. On (from off): the set is filled with the items present, so
-  /// IsMember keeps its answers; if the set cannot be built the flag stays off. Linear * log.
+  /// IsMember keeps its answers; if the set cannot be built the flag stays off. Linear.
   void QuickLookup(bool on);
   /// The item itself, as a string: the list's own, read-only.
   static char* ToString(const void* item);

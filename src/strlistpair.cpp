@@ -2,6 +2,8 @@
 // index, the text blob, the four sorts and the bulk operations.
 #include "zolista/strlistpair.h"
 
+#include "zolista/case_less.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>

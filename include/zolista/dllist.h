@@ -5,6 +5,7 @@
 
 #include "zolista/abi_config.h"
 #include "zolista/dllmemory.h"
+#include "zolista/overloads.h"
 #include "zolista/zolista_export.h"
 
 class CDLList;
@@ -50,6 +51,15 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
 
   /// Exchanges next and prev (the list's Reverse applies it to every node of its ring).
   void Reverse();
+
+  /// @name Reads through a const node
+  /// Item(), Data(), Next() and Prev() of a const node (inline forwards).
+  ///@{
+  void* Item() const { return const_cast<CListNode*>(this)->Item(); }
+  unsigned long Data() const { return const_cast<CListNode*>(this)->Data(); }
+  CListNode* Next() const { return const_cast<CListNode*>(this)->Next(); }
+  CListNode* Prev() const { return const_cast<CListNode*>(this)->Prev(); }
+  ///@}
 
  protected:
   /// Clears all four fields.
@@ -110,6 +120,13 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
 /// sentinel, so a heap that has recovered leaves no trace. Only when the sentinel cannot be
 /// made at that moment either does the insertion fail, with no report, answering what a
 /// failed insertion answers. Nothing throws.
+///
+/// @par Reads through a const list
+/// GetLength, GetAt, the walks (GetFirst, GetNext, GetLast, GetPrev) and the searches (Find,
+/// FindPos, GetIndex, GetData, IsMember) have const overloads, inline forwards to the members
+/// above: the state a read changes is the last-access cache, which is mutable. The searches
+/// reach CompareItem and IsMember through a const list, so an override of those hooks must
+/// change no state of the list but what is mutable (the library's own hooks change none).
 ///
 /// @par Threads
 /// Even reading operations write the last-access cache: one thread at a time per list.
@@ -227,6 +244,29 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   int GetData(void* item, unsigned long& data);
   /// Writes `data` (only read) into the data word of the first equal item; 1, else 0.
   int SetData(void* item, unsigned long& data);
+  /// SetData for a data word given by value (a literal, a const): an inline forward.
+  int SetData(void* item, const unsigned long& data) {
+    return SetData(item, const_cast<unsigned long&>(data));
+  }
+
+  /// @name Reads through a const list
+  /// GetLength, GetAt, GetFirst, GetNext, GetLast, GetPrev, Find, FindPos, GetIndex, GetData
+  /// and IsMember of a const list: inline forwards (see the class description).
+  ///@{
+  unsigned long GetLength() const { return mutableList().GetLength(); }
+  CListNode* GetAt(unsigned long index) const { return mutableList().GetAt(index); }
+  CListNode* GetFirst() const { return mutableList().GetFirst(); }
+  CListNode* GetNext(CListNode* node) const { return mutableList().GetNext(node); }
+  CListNode* GetLast() const { return mutableList().GetLast(); }
+  CListNode* GetPrev(CListNode* node) const { return mutableList().GetPrev(node); }
+  CListNode* Find(void* item) const { return mutableList().Find(item); }
+  long FindPos(void* item) const { return mutableList().FindPos(item); }
+  int GetIndex(void* item, unsigned long& index) const {
+    return mutableList().GetIndex(item, index);
+  }
+  int GetData(void* item, unsigned long& data) const { return mutableList().GetData(item, data); }
+  int IsMember(void* item) const { return mutableList().IsMember(item); }
+  ///@}
 
   /// Calls iterFunc(node's item, null) once for `node` (a node of this list, untyped). A
   /// null function ("iterFunc != 0") or null node ("node!= 0") is reported and nothing is
@@ -282,12 +322,14 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   /// Last() for a place; a derived list that inserts at a place of its own choosing does too.
   int makeRing();
 
-  CListNode* m_phead;         ///< the sentinel
-  unsigned long m_length;     ///< item nodes, the sentinel not counted
-  CListNode* m_plastNode;     ///< last-access cache: node, or null
-  unsigned long m_lastIndex;  ///< last-access cache: that node's index
+  CListNode* m_phead;                 ///< the sentinel
+  unsigned long m_length;             ///< item nodes, the sentinel not counted
+  mutable CListNode* m_plastNode;     ///< last-access cache: node, or null
+  mutable unsigned long m_lastIndex;  ///< last-access cache: that node's index
 
  private:
+  // The list itself, for the const reads: they change only the mutable cache.
+  CDLList& mutableList() const { return const_cast<CDLList&>(*this); }
   void SetLastAccess(CListNode* node, unsigned long index);
   CListNode* LastNode();
   unsigned long LastIndex();

@@ -63,6 +63,15 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// Copying: the copy constructor and the assignment make deep copies with nodes of their own.
 /// The class has virtual operations but no virtual destructor (hosts rely on the layout of
 /// its table of virtual operations): do not delete a derived list through a CIdList pointer.
+/// (The compilers' warning on that, -Wnon-virtual-dtor, is silenced for this class here.)
+///
+/// Reads through a const list: GetLength, GetAt, GetFirst, GetNext, Find, GetData, GetIndex,
+/// FindPos and IsMember have const overloads, inline forwards to the members below; the
+/// last-access position they move is mutable. SetData also takes its data word by value.
+#if defined(__GNUC__)  // g++ and clang: see Notes above
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#endif
 class ZOLISTA_EXPORT CIdList : public CDLLMemory {
  public:
   /// Called by forEach with the identifier (stored in the pointer) and the caller's context.
@@ -135,6 +144,10 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   int GetData(unsigned long id, unsigned long& data);
   /// 1 after overwriting the data word of `id` with `data`; 0 when absent (no change).
   int SetData(unsigned long id, unsigned long& data);
+  /// SetData for a data word given by value (a literal, a const): an inline forward.
+  int SetData(unsigned long id, const unsigned long& data) {
+    return SetData(id, const_cast<unsigned long&>(data));
+  }
   /// Walks from the first entry: 1 and the index of `id` in `index`, or 0 and `index` set
   /// to 0. Linear in the index found.
   int GetIndex(unsigned long id, unsigned long& index);
@@ -153,6 +166,27 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   /// context, say); it must not add or remove any other entry of this list, since the entry
   /// stepped to may be that one.
   void forEach(Action action, CIdList* context) const;
+
+  /// @name Reads through a const list
+  /// GetLength, GetAt, GetFirst, GetNext, Find, GetData, GetIndex, FindPos and IsMember of a
+  /// const list: inline forwards (see Notes in the class description).
+  ///@{
+  unsigned long GetLength() const { return const_cast<CIdList*>(this)->GetLength(); }
+  CListNode* GetAt(unsigned long index, unsigned long* id, unsigned long* data) const {
+    return const_cast<CIdList*>(this)->GetAt(index, id, data);
+  }
+  CListNode* GetFirst() const { return const_cast<CIdList*>(this)->GetFirst(); }
+  CListNode* GetNext(CListNode* node) const { return const_cast<CIdList*>(this)->GetNext(node); }
+  CListNode* Find(unsigned long id) const { return const_cast<CIdList*>(this)->Find(id); }
+  int GetData(unsigned long id, unsigned long& data) const {
+    return const_cast<CIdList*>(this)->GetData(id, data);
+  }
+  int GetIndex(unsigned long id, unsigned long& index) const {
+    return const_cast<CIdList*>(this)->GetIndex(id, index);
+  }
+  long FindPos(unsigned long id) const { return const_cast<CIdList*>(this)->FindPos(id); }
+  int IsMember(unsigned long id) const { return const_cast<CIdList*>(this)->IsMember(id); }
+  ///@}
 
  private:
   // zolista/ranges.h reads the entries themselves: a walk of its own that leaves the
@@ -177,8 +211,11 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   void appendAll(const CIdList& other);
 
   EntryMap m_map;
-  EntryMap::iterator m_lastIter;
-  std::uint32_t m_lastIndex;
+  mutable EntryMap::iterator m_lastIter;
+  mutable std::uint32_t m_lastIndex;
 };
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 #endif  // ZOLISTA_IDLIST_H

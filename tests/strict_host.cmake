@@ -4,7 +4,8 @@
 #                                 20 and 23, warnings as errors, against the shared module
 #   consumer.static_host          the same host against zolista::zolista_static, with the
 #                                 stand-in's archive (no shared zolista module loaded) and with
-#                                 its shared module
+#                                 its shared module; on Linux also through
+#                                 pkg-config --static zolista-static
 #   consumer.cmake_before_3_23    the package as a CMake that skips file sets reads it: the
 #                                 include folder still reaches the host
 #   consumer.cmake_before_3_8     and as a CMake it cannot serve: refused, saying why
@@ -14,6 +15,7 @@ set(ztest_strict_work ${CMAKE_BINARY_DIR}/consumer-strict)
 # The compilers of this target: the build's own, and clang beside g++ on Linux.
 set(ztest_strict_compilers ${CMAKE_CXX_COMPILER})
 set(ztest_strict_args "")
+list(APPEND ztest_strict_args -DNM=${CMAKE_NM})
 if(WIN32)
   find_program(ZTEST_OBJDUMP_STRICT NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-objdump objdump)
   list(APPEND ztest_strict_args -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
@@ -24,7 +26,8 @@ else()
     list(APPEND ztest_strict_compilers ${ZTEST_CLANGXX})
   endif()
   find_program(ZTEST_READELF readelf)
-  list(APPEND ztest_strict_args -DREADELF=${ZTEST_READELF})
+  find_program(ZTEST_PKG_CONFIG pkg-config)
+  list(APPEND ztest_strict_args -DREADELF=${ZTEST_READELF} -DPKG_CONFIG=${ZTEST_PKG_CONFIG})
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     list(APPEND ztest_strict_args -DFLAGS=-m32)
   endif()

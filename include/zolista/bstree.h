@@ -48,10 +48,15 @@ class ZOLISTA_EXPORT CTreeNode {
   /// @name Reads through a const node
   /// Item(), Data(), Parent(), Left() and Right() of a const node (inline forwards).
   ///@{
+  /// Item through a const node (an inline forward).
   void* Item() const { return const_cast<CTreeNode*>(this)->Item(); }
+  /// Data through a const node (an inline forward).
   unsigned long Data() const { return const_cast<CTreeNode*>(this)->Data(); }
+  /// Parent through a const node (an inline forward).
   CTreeNode* Parent() const { return const_cast<CTreeNode*>(this)->Parent(); }
+  /// Left through a const node (an inline forward).
   CTreeNode* Left() const { return const_cast<CTreeNode*>(this)->Left(); }
+  /// Right through a const node (an inline forward).
   CTreeNode* Right() const { return const_cast<CTreeNode*>(this)->Right(); }
   ///@}
 
@@ -366,32 +371,40 @@ class ZOLISTA_EXPORT CBSTStrPair : public CBSTree {
   /// GetValue, GetData, CopyInfo and CopyValue for read-only texts, and GetValue and GetData
   /// through a const tree: inline forwards to the members above (a lookup writes nothing).
   ///@{
+  /// GetValue for a read-only text (an inline forward).
   template <class Slot, zolista::IfReadOnlyText<Slot, char*> = 0>
   char* GetValue(Slot slot, unsigned long* data) {
     return GetValue(zolista::ReadOnly(slot), data);
   }
+  /// GetData for a read-only text (an inline forward).
   template <class Slot, zolista::IfReadOnlyText<Slot, char*> = 0>
   int GetData(Slot slot, unsigned long& data) {
     return GetData(zolista::ReadOnly(slot), data);
   }
+  /// CopyInfo for a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, char*> = 0>
   char* CopyInfo(Text text) {
     return CopyInfo(zolista::ReadOnly(text));
   }
+  /// CopyValue for a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, char*> = 0>
   char* CopyValue(Text text) {
     return CopyValue(zolista::ReadOnly(text));
   }
+  /// GetValue through a const tree (an inline forward).
   char* GetValue(char* slot, unsigned long* data) const {
     return const_cast<CBSTStrPair*>(this)->GetValue(slot, data);
   }
+  /// GetData through a const tree (an inline forward).
   int GetData(char* slot, unsigned long& data) const {
     return const_cast<CBSTStrPair*>(this)->GetData(slot, data);
   }
+  /// GetValue for a read-only text, through a const tree (an inline forward).
   template <class Slot, zolista::IfReadOnlyText<Slot, char*> = 0>
   char* GetValue(Slot slot, unsigned long* data) const {
     return const_cast<CBSTStrPair*>(this)->GetValue(zolista::ReadOnly(slot), data);
   }
+  /// GetData for a read-only text, through a const tree (an inline forward).
   template <class Slot, zolista::IfReadOnlyText<Slot, char*> = 0>
   int GetData(Slot slot, unsigned long& data) const {
     return const_cast<CBSTStrPair*>(this)->GetData(zolista::ReadOnly(slot), data);

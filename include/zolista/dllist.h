@@ -55,9 +55,13 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
   /// @name Reads through a const node
   /// Item(), Data(), Next() and Prev() of a const node (inline forwards).
   ///@{
+  /// Item through a const node (an inline forward).
   void* Item() const { return const_cast<CListNode*>(this)->Item(); }
+  /// Data through a const node (an inline forward).
   unsigned long Data() const { return const_cast<CListNode*>(this)->Data(); }
+  /// Next through a const node (an inline forward).
   CListNode* Next() const { return const_cast<CListNode*>(this)->Next(); }
+  /// Prev through a const node (an inline forward).
   CListNode* Prev() const { return const_cast<CListNode*>(this)->Prev(); }
   ///@}
 
@@ -253,18 +257,29 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   /// GetLength, GetAt, GetFirst, GetNext, GetLast, GetPrev, Find, FindPos, GetIndex, GetData
   /// and IsMember of a const list: inline forwards (see the class description).
   ///@{
+  /// GetLength through a const list (an inline forward).
   unsigned long GetLength() const { return mutableList().GetLength(); }
+  /// GetAt through a const list (an inline forward).
   CListNode* GetAt(unsigned long index) const { return mutableList().GetAt(index); }
+  /// GetFirst through a const list (an inline forward).
   CListNode* GetFirst() const { return mutableList().GetFirst(); }
+  /// GetNext through a const list (an inline forward).
   CListNode* GetNext(CListNode* node) const { return mutableList().GetNext(node); }
+  /// GetLast through a const list (an inline forward).
   CListNode* GetLast() const { return mutableList().GetLast(); }
+  /// GetPrev through a const list (an inline forward).
   CListNode* GetPrev(CListNode* node) const { return mutableList().GetPrev(node); }
+  /// Find through a const list (an inline forward).
   CListNode* Find(void* item) const { return mutableList().Find(item); }
+  /// FindPos through a const list (an inline forward).
   long FindPos(void* item) const { return mutableList().FindPos(item); }
+  /// GetIndex through a const list (an inline forward).
   int GetIndex(void* item, unsigned long& index) const {
     return mutableList().GetIndex(item, index);
   }
+  /// GetData through a const list (an inline forward).
   int GetData(void* item, unsigned long& data) const { return mutableList().GetData(item, data); }
+  /// IsMember through a const list (an inline forward).
   int IsMember(void* item) const { return mutableList().IsMember(item); }
   ///@}
 

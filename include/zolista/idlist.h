@@ -171,20 +171,29 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   /// GetLength, GetAt, GetFirst, GetNext, Find, GetData, GetIndex, FindPos and IsMember of a
   /// const list: inline forwards (see Notes in the class description).
   ///@{
+  /// GetLength through a const list (an inline forward).
   unsigned long GetLength() const { return const_cast<CIdList*>(this)->GetLength(); }
+  /// GetAt through a const list (an inline forward).
   CListNode* GetAt(unsigned long index, unsigned long* id, unsigned long* data) const {
     return const_cast<CIdList*>(this)->GetAt(index, id, data);
   }
+  /// GetFirst through a const list (an inline forward).
   CListNode* GetFirst() const { return const_cast<CIdList*>(this)->GetFirst(); }
+  /// GetNext through a const list (an inline forward).
   CListNode* GetNext(CListNode* node) const { return const_cast<CIdList*>(this)->GetNext(node); }
+  /// Find through a const list (an inline forward).
   CListNode* Find(unsigned long id) const { return const_cast<CIdList*>(this)->Find(id); }
+  /// GetData through a const list (an inline forward).
   int GetData(unsigned long id, unsigned long& data) const {
     return const_cast<CIdList*>(this)->GetData(id, data);
   }
+  /// GetIndex through a const list (an inline forward).
   int GetIndex(unsigned long id, unsigned long& index) const {
     return const_cast<CIdList*>(this)->GetIndex(id, index);
   }
+  /// FindPos through a const list (an inline forward).
   long FindPos(unsigned long id) const { return const_cast<CIdList*>(this)->FindPos(id); }
+  /// IsMember through a const list (an inline forward).
   int IsMember(unsigned long id) const { return const_cast<CIdList*>(this)->IsMember(id); }
   ///@}
 

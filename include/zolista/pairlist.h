@@ -40,7 +40,9 @@ class ZOLISTA_EXPORT CPairNode : public CDLLMemory {
   /// @name Reads through a const record
   /// Info() and Value() of a const record (inline forwards).
   ///@{
+  /// Info through a const record (an inline forward).
   void* Info() const { return const_cast<CPairNode*>(this)->Info(); }
+  /// Value through a const record (an inline forward).
   void* Value() const { return const_cast<CPairNode*>(this)->Value(); }
   ///@}
 
@@ -278,22 +280,27 @@ class ZOLISTA_EXPORT CStrPairList : public CPairList {
   /// Append, Prepend, GetValue, GetInfo and FindValue with `const char*` texts: inline
   /// forwards to the `void*` members (which copy, or only compare, the texts).
   ///@{
+  /// Append with read-only texts (an inline forward).
   template <class Info, class Value, zolista::IfReadOnlyTexts<Info, Value, void*> = 0>
   void Append(Info info, Value value, unsigned long data) {
     Append(zolista::ReadOnly(info), zolista::ReadOnly(value), data);
   }
+  /// Prepend with read-only texts (an inline forward).
   template <class Info, class Value, zolista::IfReadOnlyTexts<Info, Value, void*> = 0>
   void Prepend(Info info, Value value, unsigned long data) {
     Prepend(zolista::ReadOnly(info), zolista::ReadOnly(value), data);
   }
+  /// GetValue with read-only texts (an inline forward).
   template <class Info, zolista::IfReadOnlyText<Info, void*> = 0>
   void* GetValue(Info info) {
     return GetValue(zolista::ReadOnly(info));
   }
+  /// GetInfo with read-only texts (an inline forward).
   template <class Value, zolista::IfReadOnlyText<Value, void*> = 0>
   void* GetInfo(Value value) {
     return GetInfo(zolista::ReadOnly(value));
   }
+  /// FindValue with read-only texts (an inline forward).
   template <class Value, zolista::IfReadOnlyText<Value, void*> = 0>
   CListNode* FindValue(Value value) {
     return FindValue(zolista::ReadOnly(value));

@@ -243,42 +243,52 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// GetData and SetData of CDLList and of this class with a `const char*` text: inline
   /// forwards to the `void*` members (which copy, or only compare, the text).
   ///@{
+  /// Prepend with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   void Prepend(Text text, unsigned long data) {
     Prepend(zolista::ReadOnly(text), data);
   }
+  /// InsertAt with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   int InsertAt(unsigned long index, Text text, unsigned long data) {
     return InsertAt(index, zolista::ReadOnly(text), data);
   }
+  /// SetAt with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   int SetAt(unsigned long index, Text text, unsigned long data) {
     return SetAt(index, zolista::ReadOnly(text), data);
   }
+  /// AddSorted with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   long AddSorted(Text text, unsigned long data) {
     return AddSorted(zolista::ReadOnly(text), data);
   }
+  /// AddSortedAsNumber with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   void AddSortedAsNumber(Text text, unsigned long data) {
     AddSortedAsNumber(zolista::ReadOnly(text), data);
   }
+  /// Find with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   CListNode* Find(Text text) {
     return Find(zolista::ReadOnly(text));
   }
+  /// FindPos with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   long FindPos(Text text) {
     return FindPos(zolista::ReadOnly(text));
   }
+  /// GetIndex with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   int GetIndex(Text text, unsigned long& index) {
     return GetIndex(zolista::ReadOnly(text), index);
   }
+  /// GetData with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   int GetData(Text text, unsigned long& data) {
     return GetData(zolista::ReadOnly(text), data);
   }
+  /// SetData with the item as a read-only text (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   int SetData(Text text, const unsigned long& data) {
     return SetData(zolista::ReadOnly(text), data);
@@ -290,39 +300,51 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// QuickLookup and the text searches of a const list: inline forwards to the members above
   /// (they change only the mutable last-access cache).
   ///@{
+  /// GetTextAt through a const list (an inline forward).
   template <class Index, zolista::IfIndex<Index> = 0>
   char* GetTextAt(Index index, unsigned long* data = nullptr) const {
     return const_cast<CStrList*>(this)->GetTextAt(index, data);
   }
+  /// IsMember through a const list (an inline forward).
   int IsMember(const char* text) const { return const_cast<CStrList*>(this)->IsMember(text); }
+  /// GetTextIndex through a const list (an inline forward).
   long GetTextIndex(const char* text) const {
     return const_cast<CStrList*>(this)->GetTextIndex(text);
   }
+  /// GetTextListLen through a const list (an inline forward).
   unsigned long GetTextListLen(const char* delimiter) const {
     return const_cast<CStrList*>(this)->GetTextListLen(delimiter);
   }
+  /// GetTextList through a const list (an inline forward).
   int GetTextList(char* buffer, unsigned long size, const char* delimiter) const {
     return const_cast<CStrList*>(this)->GetTextList(buffer, size, delimiter);
   }
+  /// GetTextList through a const list (an inline forward).
   int GetTextList(CzoString& text, const char* delimiter) const {
     return const_cast<CStrList*>(this)->GetTextList(text, delimiter);
   }
+  /// operator== through a const list (an inline forward).
   int operator==(const CStrList& other) const {
     return const_cast<CStrList*>(this)->operator==(const_cast<CStrList&>(other));
   }
+  /// QuickLookup through a const list (an inline forward).
   bool QuickLookup() const { return const_cast<CStrList*>(this)->QuickLookup(); }
+  /// Find through a const list (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   CListNode* Find(Text text) const {
     return const_cast<CStrList*>(this)->Find(zolista::ReadOnly(text));
   }
+  /// FindPos through a const list (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   long FindPos(Text text) const {
     return const_cast<CStrList*>(this)->FindPos(zolista::ReadOnly(text));
   }
+  /// GetIndex through a const list (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   int GetIndex(Text text, unsigned long& index) const {
     return const_cast<CStrList*>(this)->GetIndex(zolista::ReadOnly(text), index);
   }
+  /// GetData through a const list (an inline forward).
   template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
   int GetData(Text text, unsigned long& data) const {
     return const_cast<CStrList*>(this)->GetData(zolista::ReadOnly(text), data);

@@ -178,14 +178,17 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// the lengths' unsigned long: inline forwards to the slot and value lists' positional
   /// reads (see "Const containers and positions" in the class description).
   ///@{
+  /// GetSlotAt at an index of another integer type (an inline forward).
   template <class Index, zolista::IfOtherIndex<Index> = 0>
   const char* GetSlotAt(Index index, unsigned long* data = nullptr) {
     return m_slots.GetTextAt(index, data);
   }
+  /// GetValueAt at an index of another integer type (an inline forward).
   template <class Index, zolista::IfOtherIndex<Index> = 0>
   const char* GetValueAt(Index index) {
     return m_values.GetTextAt(index);
   }
+  /// GetDataAt at an index of another integer type (an inline forward).
   template <class Index, zolista::IfOtherIndex<Index> = 0>
   unsigned long GetDataAt(Index index) {
     unsigned long data = 0;
@@ -263,48 +266,68 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// The reads of a const container: inline forwards to the members of the same names (see
   /// "Const containers and positions" in the class description).
   ///@{
+  /// GetLength through a const container (an inline forward).
   unsigned long GetLength() const { return self().GetLength(); }
+  /// GetSlotAt through a const container (an inline forward).
   template <class Index, zolista::IfIndex<Index> = 0>
   const char* GetSlotAt(Index index, unsigned long* data = nullptr) const {
     return self().GetSlotAt(index, data);
   }
+  /// GetValueAt through a const container (an inline forward).
   template <class Index, zolista::IfIndex<Index> = 0>
   const char* GetValueAt(Index index) const {
     return self().GetValueAt(index);
   }
+  /// GetDataAt through a const container (an inline forward).
   template <class Index, zolista::IfIndex<Index> = 0>
   unsigned long GetDataAt(Index index) const {
     return self().GetDataAt(index);
   }
+  /// RowDelimiter through a const container (an inline forward).
   const char* RowDelimiter() const { return self().RowDelimiter(); }
+  /// ColumnDelimiter through a const container (an inline forward).
   const char* ColumnDelimiter() const { return self().ColumnDelimiter(); }
+  /// GetValue through a const container (an inline forward).
   const char* GetValue(const char* slot, unsigned long* data) const {
     return self().GetValue(slot, data);
   }
+  /// GetValue through a const container (an inline forward).
   int GetValue(const char* slot, CzoString& value, unsigned long* data) const {
     return self().GetValue(slot, value, data);
   }
+  /// GetValue through a const container (an inline forward).
   int GetValue(const char* slot, char* buffer, int size, unsigned long* data) const {
     return self().GetValue(slot, buffer, size, data);
   }
+  /// IsMember through a const container (an inline forward).
   int IsMember(const char* slot) const { return self().IsMember(slot); }
+  /// GetTextBlob through a const container (an inline forward).
   int GetTextBlob(CzoString& text) const { return self().GetTextBlob(text); }
+  /// GetTextBlob through a const container (an inline forward).
   int GetTextBlob(char* buffer, unsigned long size) const {
     return self().GetTextBlob(buffer, size);
   }
+  /// GetTextBlobLen through a const container (an inline forward).
   unsigned long GetTextBlobLen() const { return self().GetTextBlobLen(); }
+  /// IsFacetSlot through a const container (an inline forward).
   int IsFacetSlot(const char* slot) const { return self().IsFacetSlot(slot); }
+  /// GetSlots through a const container (an inline forward).
   int GetSlots(CzoString& text, const char* delimiter) const {
     return self().GetSlots(text, delimiter);
   }
+  /// GetSlots through a const container (an inline forward).
   int GetSlots(char* buffer, int size, const char* delimiter) const {
     return self().GetSlots(buffer, size, delimiter);
   }
+  /// GetSlots through a const container (an inline forward).
   int GetSlots(CStrList& slots) const { return self().GetSlots(slots); }
+  /// FindSlots through a const container (an inline forward).
   int FindSlots(const char* value, CStrList& slots) const { return self().FindSlots(value, slots); }
+  /// LoadAllSlots through a const container (an inline forward).
   int LoadAllSlots(CStrList& slots, CStrList& values) const {
     return self().LoadAllSlots(slots, values);
   }
+  /// operator== through a const container (an inline forward).
   int operator==(const CzoStrListPair& other) const {
     return self().operator==(const_cast<CzoStrListPair&>(other));
   }

@@ -295,6 +295,10 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
 /// a tree is never deleted through a pointer to a class derived from it. (The compilers'
 /// warning on that, -Wnon-virtual-dtor, is silenced for this class and CIdList in the
 /// headers: the table of virtual operations is fixed.)
+/// clang also warns where a standard container destroys one
+/// (-Wdelete-non-abstract-non-virtual-dtor, raised inside the container's header, which this
+/// header cannot silence): an element is always of the exact type, so that destruction is
+/// sound, and a host silences the warning before it includes the container's header.
 #if defined(__GNUC__)  // g++ and clang: see Notes above
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"

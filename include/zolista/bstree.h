@@ -297,8 +297,9 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
 /// headers: the table of virtual operations is fixed.)
 /// clang also warns where a standard container destroys one
 /// (-Wdelete-non-abstract-non-virtual-dtor, raised inside the container's header, which this
-/// header cannot silence): an element is always of the exact type, so that destruction is
-/// sound, and a host silences the warning before it includes the container's header.
+/// header cannot silence, unless it is included as a system header, as CMake includes an
+/// imported target's): an element is always of the exact type, so that destruction is sound,
+/// and a host silences the warning before it includes the container's header.
 #if defined(__GNUC__)  // g++ and clang: see Notes above
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"

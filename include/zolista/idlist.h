@@ -66,8 +66,9 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// (The compilers' warning on that, -Wnon-virtual-dtor, is silenced for this class here.)
 /// clang also warns where a standard container destroys one
 /// (-Wdelete-non-abstract-non-virtual-dtor, raised inside the container's header, which this
-/// header cannot silence): an element is always of the exact type, so that destruction is
-/// sound, and a host silences the warning before it includes the container's header.
+/// header cannot silence, unless it is included as a system header, as CMake includes an
+/// imported target's): an element is always of the exact type, so that destruction is sound,
+/// and a host silences the warning before it includes the container's header.
 ///
 /// Reads through a const list: GetLength, GetAt, GetFirst, GetNext, Find, GetData, GetIndex,
 /// FindPos and IsMember have const overloads, inline forwards to the members below; the

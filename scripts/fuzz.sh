@@ -29,13 +29,22 @@ if [ $# -gt 0 ]; then seconds=$1; elif [ $short -eq 1 ]; then seconds=25; else s
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "fuzz: SECONDS must be a number" >&2; exit 2; }
 
 bin=build/fuzz/bin
+# The libFuzzer targets built in $bin, by name.
+built_targets() {
+  local f
+  for f in "$bin"/zfuzz_*; do
+    f=${f##*/zfuzz_}
+    [[ $f == replay_* ]] || [ ! -x "$bin/zfuzz_$f" ] || echo "$f"
+  done
+  return 0
+}
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if [ $build -eq 1 ]; then
   if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$log" 2>&1; then
     cat "$log"; echo "fuzz: build FAILED" >&2; exit 1
   fi
-  echo "fuzz: built $(cd "$bin" && ls zfuzz_* | grep -v '^zfuzz_replay_' | tr '\n' ' ')"
+  echo "fuzz: built $(built_targets | tr '\n' ' ')"
 fi
 [ $run -eq 1 ] || exit 0
 
@@ -43,7 +52,7 @@ if [ -n "$target" ]; then
   [ -x "$bin/zfuzz_$target" ] || { echo "fuzz: no target $target in $bin" >&2; exit 2; }
   targets=("$target")
 else
-  mapfile -t targets < <(cd "$bin" && ls zfuzz_* | grep -v '^zfuzz_replay_' | sed 's/^zfuzz_//')
+  mapfile -t targets < <(built_targets)
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

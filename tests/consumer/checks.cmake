@@ -38,7 +38,7 @@ function(zolista_consumer_check name)
       --build-generator Ninja --build-noclean
       --build-options ${zolista_consumer_project_args} "-DCMAKE_PREFIX_PATH=${arg_PREFIX}"
                       ${arg_OPTIONS}
-      --test-command ${CMAKE_CTEST_COMMAND} --output-on-failure)
+      --test-command ${CMAKE_CTEST_COMMAND} --verbose)
   endif()
   if(NOT arg_COMMAND)
     message(FATAL_ERROR "zolista_consumer_check(${name}): give PROJECT or COMMAND")

@@ -44,7 +44,7 @@ sanitize=
 [ "$(cache ZOLISTA_SANITIZE)" != ON ] || sanitize=-fsanitize=address,undefined
 
 windows=0
-[ "$(cache CMAKE_SYSTEM_NAME)" != Windows ] || windows=1
+[ ! -e "$build/bin/zolista.dll" ] || windows=1  # a Windows build
 if [ $windows -eq 1 ]; then
   export WINEDEBUG=-all
   exe=.exe

@@ -52,7 +52,7 @@ passed=0 failed=0 failures=()
 # Runs a workflow or test preset ($1 --workflow or --test, $2 its name) with its output in
 # build/test-all/$2.log, and prints CTest's summary of it.
 run_preset() {
-  local kind=$1 name=$2 log=$logs/$2.log start rc counts
+  local kind=$1 name=$2 log=$logs/$2.log start rc counts f n
   start=$(date +%s)
   if [ "$kind" = --workflow ]; then
     cmake --workflow --preset "$name" >"$log" 2>&1
@@ -71,12 +71,13 @@ run_preset() {
   fi
   sed -n '/^[0-9]*% tests passed/p; /^The following tests \(FAILED\|did not run\):/,/^$/p;
           /^Total Test time/p' "$log"
-  read -r f t <<<"$counts"
-  passed=$((passed + t - f)) failed=$((failed + f))
+  read -r f n <<<"$counts"
+  passed=$((passed + n - f)) failed=$((failed + f))
   [ "$f" -eq 0 ] && [ $rc -eq 0 ] || failures+=("$name")
   [ "$f" -eq 0 ] || echo "(one test again: ctest --preset $name -R NAME --output-on-failure)"
 }
 
+test_presets=$(ctest --list-presets 2>/dev/null)
 start=$(date +%s)
 for t in "${targets[@]}"; do
   # The wine server and prefix, made once before any win program runs and outside any pipe:
@@ -88,7 +89,7 @@ for t in "${targets[@]}"; do
     wineboot -i </dev/null >/dev/null 2>&1 || true
   fi
   run_preset --workflow "$t"
-  if [ $valgrind -eq 1 ] && ctest --list-presets 2>/dev/null | grep -q "\"$t-valgrind\""; then
+  if [ $valgrind -eq 1 ] && [[ $test_presets == *"\"$t-valgrind\""* ]]; then
     run_preset --test "$t-valgrind"
   fi
 done

@@ -30,6 +30,8 @@ function(zolista_check name label timeout)
 endfunction()
 
 if("consumer" IN_LIST ZOLISTA_CHECKS)
+  # zolista_consumer_check() and the consumer checks; a file of further consumer checks is
+  # included here, after it.
   include(${CMAKE_CURRENT_LIST_DIR}/consumer/checks.cmake)
 endif()
 

@@ -10,7 +10,8 @@
 # informational tags are listed. The consumer programs of tests/consumer are then built
 # against the unpacked packages, with pkg-config and with find_package, and run. --reproducible builds a second time, from a copy in another
 # folder and later, and fails unless every package is byte-identical to the first build's.
-# DEB_BUILD_OPTIONS=parallel=N limits the build's jobs (default: every processor).
+# DEB_BUILD_OPTIONS=parallel=N (default: CMAKE_BUILD_PARALLEL_LEVEL, else every processor)
+# limits the build's jobs.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 top=$PWD
@@ -35,7 +36,7 @@ fi
 
 version=$(dpkg-parsechangelog -l debian/changelog -S Version) || exit 1
 out=$top/build/deb/out
-export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
 
 # Builds the packages from a copy in $1 and moves them into $2.
 build_in() {

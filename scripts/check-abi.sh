@@ -18,7 +18,8 @@
 #   a baseline missing or unreadable                        fails, naming the file
 #
 # --update writes the build's ABI to FILE instead, for a release that changes the ABI on
-# purpose. TEST_ALL_JOBS=N limits the build's jobs. Exit status 0 when the check passes.
+# purpose. CMAKE_BUILD_PARALLEL_LEVEL=N limits the build's jobs. Exit status 0 when the check
+# passes.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -71,7 +72,7 @@ CFLAGS="$map" CXXFLAGS="$map" cmake -S "$source" -B "$build" -G Ninja -Wno-dev \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "${toolchain[@]}" -DZOLISTA_BUILD_TESTS=OFF \
   -DZOLISTA_HEAP_HOOKS=OFF -DZOLISTA_WERROR=OFF -DZOLISTA_BUILD_EXAMPLES=OFF \
   -DZOLISTA_BUILD_BENCH=OFF >"$build/build.log" 2>&1 &&
-  cmake --build "$build" --target zolista -j "${TEST_ALL_JOBS:-$(nproc)}" >>"$build/build.log" 2>&1 ||
+  cmake --build "$build" --target zolista >>"$build/build.log" 2>&1 ||
   { tail -n 30 "$build/build.log"; echo "check-abi: the build failed ($build/build.log)" >&2; exit 1; }
 library=$(readlink -f "$build/bin/libzolista.so")
 abi=$build/libzolista.abi

@@ -3,33 +3,21 @@
 #
 #   scripts/install-deps.sh NAME...
 #
-#   linux-x64 linux-x64-asan linux-x64-tsan linux-x86 win32 win64
-#                                                    a target's build and tests
-#   fuzz                                             the libFuzzer build (scripts/fuzz.sh)
-#   valgrind                                         memcheck runs (scripts/valgrind.sh)
-#
+# NAME is a row of scripts/packages.txt: a target (a workflow preset of CMakePresets.json: its
+# build, tests and checks), fuzz (scripts/fuzz.sh alone) or valgrind (the memcheck runs).
 # The packages every target needs come with any name. Run as root it first says what it will
 # install, then installs it; otherwise it names what is missing and stops. The exit status is
 # 0 only when every package is there at the end. scripts/test-all.sh calls it first.
 set -uo pipefail
 
 # ---------------------------------------------------------------------------------------
-# One row per target or step. A row named A+B is needed when both A and B are named.
+# The package table: scripts/packages.txt, one row per target or step.
 
-declare -A packages=(
-  [common]="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen git"
-  # deb and abi steps; the benchmarks' Abseil peers; a libc++ host in the consumer checks;
-  # the Costs page's plots (scripts/bench-plots.sh)
-  [linux-x64]="dpkg-dev debhelper lintian git abigail-tools libabsl-dev clang-14 libc++-14-dev libc++abi-14-dev gnuplot-nox python3"
-  [linux-x64-asan]=""
-  [linux-x64-tsan]="clang libclang-rt-14-dev"
-  [linux-x86]="g++-multilib abigail-tools"
-  [win32]="g++-mingw-w64-i686 wine wine32:i386"
-  [win64]="g++-mingw-w64-x86-64-posix wine wine64"
-  [fuzz]="clang libclang-rt-14-dev"
-  [valgrind]="valgrind python3"  # scripts/valgrind.sh reads CTest's test list with python3
-  [linux-x86+valgrind]="libc6-dbg:i386"
-)
+declare -A packages=()
+while read -r row words; do
+  [ -n "$row" ] && [[ $row != \#* ]] || continue
+  packages[$row]=$words
+done <"$(dirname "$0")/packages.txt"
 
 usage() {
   sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0" >&2

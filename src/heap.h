@@ -1,7 +1,9 @@
 // heap.h - the library heap: the one choke point through which every allocation passes.
 //
 // heap_alloc answers null when the heap is exhausted (or, in test builds, when the armed
-// fault injection refuses the block); nothing here throws.
+// fault injection refuses the block); nothing here throws. A standard container allocates
+// through zolista::HeapAllocator, which throws std::bad_alloc instead: try any such allocation
+// with zl::heap_try (check.h), which answers false on the refusal, and undo what came before.
 #ifndef ZOLISTA_SRC_HEAP_H
 #define ZOLISTA_SRC_HEAP_H
 

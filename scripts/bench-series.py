@@ -9,10 +9,12 @@
 A series is a benchmark name without its last argument; its points are (n, time). Each plot
 holds one unit only:
     ns per item           benchmarks that count items (10^9 / items_per_second)
-    ns per operation      per-iteration times that grow slower than sqrt(n): one lookup, one
-                          append
-    ns per pass           per-iteration times that grow with n: one call builds, reads, copies
-                          or walks all n elements
+    ns per operation      per-iteration times of benchmarks declared O(1) or O(log n) (one
+                          lookup, one append), and of threaded ones
+    ns per pass           per-iteration times of benchmarks declared O(n) or more: one call
+                          builds, reads, copies or walks all n elements
+(a benchmark that declares no complexity counts as a pass when its time grows at least like
+sqrt(n))
 and a plot holds at most MAX_SERIES series, a workload's (its library benchmark and the
 baselines named after it) kept together. The x axis is the number of elements, or of threads
 for threaded benchmarks."""
@@ -31,6 +33,12 @@ UNITS = {
     "op": "ns per operation",
     "pass": "ns per pass over all n elements",
 }
+
+
+def declared_growth(data):
+    """{series name: the complexity its benchmark declares (Complexity(): "(1)", "lgN", "N"...)}."""
+    return {bench["run_name"]: bench["big_o"] for bench in data["benchmarks"]
+            if bench.get("aggregate_name") == "BigO" and "big_o" in bench}
 
 
 def series_of(data):
@@ -57,11 +65,16 @@ def series_of(data):
     return {k: v for k, v in series.items() if len(v[0]) >= 2}
 
 
-def unit_of(points, items, threaded):
+def unit_of(points, items, threaded, growth):
+    """One operation, or one pass over all n elements: the complexity the benchmark declares
+    tells (constant or logarithmic: an operation); without one, times growing at least like
+    sqrt(n) are passes."""
     if items:
         return "item"
     if threaded:  # each thread's iterations: one operation each
         return "op"
+    if growth:
+        return "op" if growth in ("(1)", "lgN") else "pass"
     points = sorted(points)
     (n0, t0), (n1, t1) = points[0], points[-1]
     if n0 <= 0 or n1 <= n0 or t0 <= 0 or t1 <= 0:
@@ -70,23 +83,39 @@ def unit_of(points, items, threaded):
     return "pass" if slope >= 0.5 else "op"
 
 
-def workload_of(name):
-    """The operation a series measures: BM_Family_Op_Impl, BM_StdOp and BM_Op/Case alike."""
-    word = name.split("/")[0]
-    word = re.sub(r"^BM_", "", word)
+# Baselines whose names (once Std and the container's name are cut off) do not say the
+# operation they stand beside, by family.
+ALIASES = {
+    "bench_dllist": {"PushPopBack": "AppendRemove", "PushPopFront": "PrependRemove",
+                     "InsertEraseMiddle": "InsertRemoveMiddle", "Size": "GetLength",
+                     "FillClear": "FillRemoveAll"},
+    "bench_strlist": {"Find": "IsMemberQuickLookup", "Insert": "SortedListInsert",
+                      "IndexLoop": "GetTextIndex"},
+    "bench_strlistpair": {"Find": "GetValue", "ListFind": "GetValue", "Walk": "GetValueAtSequential",
+                          "Assign": "SetValuePresent", "ListErase": "DeleteSlotsHalf",
+                          "AddTextBlob": "Read"},
+}
+
+
+def workload_of(name, family=""):
+    """The operation a series measures: BM_Op/Case and its baseline BM_StdOp alike; the
+    side-by-side BM_Family_Op_Impl runs (their own inputs) as "Op beside peers"."""
+    word = re.sub(r"^BM_", "", name.split("/")[0])
+    if IMPLS.search(word) and "_" in IMPLS.sub("", word):
+        return IMPLS.sub("", word).split("_", 1)[1] + " beside peers"
     word = IMPLS.sub("", word)
     word = re.sub(r"^(Std|Absl)(Map|List|Vector|Set|Multimap)?(?=[A-Z])", "", word)
-    if "_" in word:  # Family_Op
+    if "_" in word:  # Map_Op, IdList_Op
         word = word.split("_", 1)[1]
-    return word
+    return ALIASES.get(family, {}).get(word, word)
 
 
-def plan(series):
+def plan(series, growth, family):
     """[(unit, threaded, [series names])]: plots of one unit, at most MAX_SERIES each."""
     groups = {}
     for name, (points, items, threaded) in series.items():
-        key = (unit_of(points, items, threaded), threaded)
-        groups.setdefault(key, {}).setdefault(workload_of(name), []).append(name)
+        key = (unit_of(points, items, threaded, growth.get(name)), threaded)
+        groups.setdefault(key, {}).setdefault(workload_of(name, family), []).append(name)
     plots = []
     for (unit, threaded), workloads in sorted(groups.items()):
         current = []
@@ -121,8 +150,9 @@ def main(argv):
         return 2
     results, work, out = argv[1:]
     family = os.path.basename(results)[: -len(".json")]
-    series = series_of(json.load(open(results)))
-    for k, (unit, threaded, names) in enumerate(plan(series)):
+    data = json.load(open(results))
+    series = series_of(data)
+    for k, (unit, threaded, names) in enumerate(plan(series, declared_growth(data), family)):
         plot = family if k == 0 else "%s-%d" % (family, k + 1)
         lines = []
         for i, name in enumerate(names):
@@ -138,7 +168,7 @@ def main(argv):
                          % (path, i + 1, "2" if baseline else "2.5",
                             "(12,8)" if baseline else "solid", 6 if baseline else 7,
                             gnuplot_text(name)))
-        workloads = sorted({workload_of(name) for name in names})
+        workloads = sorted({workload_of(name, family) for name in names})
         short = family[len("bench_"):]
         caption = "%s: %s (%s)" % (short, ", ".join(workloads), UNITS[unit])
         with open(os.path.join(work, plot + ".gp"), "w") as script:

@@ -1,8 +1,8 @@
 # A release built from a source export (git archive, no .git): the release workflow of each
 # preset this machine can build runs in the export and its archives are checked
-# (tests/release/source-export.sh). Label release; each builds a whole release, in minutes, so
+# (tests/release/source-export.sh). Label release; each builds a whole release, so
 # only a build that asks for them has them (the linux-x64 preset does).
-option(ZOLISTA_RELEASE_TESTS "Test release builds from a source export (minutes each)" OFF)
+option(ZOLISTA_RELEASE_TESTS "Test release builds from a source export" OFF)
 find_package(Git QUIET)
 if(ZOLISTA_RELEASE_TESTS AND GIT_FOUND AND NOT CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
   set(ztest_export_presets release-linux)

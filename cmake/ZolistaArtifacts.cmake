@@ -111,27 +111,57 @@ endif()
 # rewritten at install time.
 set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 
-# SOURCE_DATE_EPOCH, when not given, is the date of the last commit; cpack dates the archive
-# entries with it.
+# SOURCE_DATE_EPOCH, when not given, is the date of the last commit; outside a git checkout (a
+# source export) it is the date of the newest release in CHANGELOG.md ("## X.Y.Z - YYYY-MM-DD"),
+# at 00:00 UTC. cpack dates the archive entries with it.
+function(zolista_changelog_epoch out)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md releases
+       REGEX "^## [0-9]+\\.[0-9]+\\.[0-9]+ - [0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+  if(NOT releases)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  list(GET releases 0 newest)
+  string(REGEX MATCH "([0-9]+)-0*([0-9]+)-0*([0-9]+)$" date "${newest}")
+  set(y ${CMAKE_MATCH_1})
+  set(m ${CMAKE_MATCH_2})
+  set(d ${CMAKE_MATCH_3})
+  # Days since 1970-01-01 of a proleptic Gregorian date, the year counted from March.
+  if(m LESS_EQUAL 2)
+    math(EXPR y "${y} - 1")
+    math(EXPR m "${m} + 9")
+  else()
+    math(EXPR m "${m} - 3")
+  endif()
+  math(EXPR era "${y} / 400")
+  math(EXPR yoe "${y} - ${era} * 400")
+  math(EXPR doy "(153 * ${m} + 2) / 5 + ${d} - 1")
+  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
+  math(EXPR epoch "(${era} * 146097 + ${doe} - 719468) * 86400")
+  set(${out} ${epoch} PARENT_SCOPE)
+endfunction()
+
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ZOLISTA_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 else()
   find_package(Git QUIET)
-  if(GIT_FOUND)
+  set(zolista_git_rc 1)
+  if(GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE ZOLISTA_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE zolista_git_rc ERROR_QUIET)
   endif()
   if(NOT zolista_git_rc EQUAL 0 OR NOT ZOLISTA_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "zolista: a release build outside a git checkout needs "
-                        "SOURCE_DATE_EPOCH set (seconds since 1970, the sources' date)")
+    zolista_changelog_epoch(ZOLISTA_SOURCE_DATE_EPOCH)
+  endif()
+  if(NOT ZOLISTA_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "zolista: a release build outside a git checkout takes its date from "
+                        "the newest release heading of CHANGELOG.md (## X.Y.Z - YYYY-MM-DD), "
+                        "and there is none; set SOURCE_DATE_EPOCH (seconds since 1970)")
   endif()
 endif()
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package/cpack-project.cmake CONTENT
-     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} @ZOLISTA_SOURCE_DATE_EPOCH@)\nendif()\n"
-     @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package/cpack-project.cmake)
+message(STATUS "zolista: release dated SOURCE_DATE_EPOCH=${ZOLISTA_SOURCE_DATE_EPOCH}")
 
 # The module stripped as the last step of its link, its debug information kept in
 # <module>.debug beside it (found by the debugger through the module's debug link) and

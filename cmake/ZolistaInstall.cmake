@@ -128,12 +128,19 @@ if(WIN32)
        CONTENT "LIBRARY $<TARGET_FILE_NAME:zolista>\nEXPORTS\n  ${zolista_def_exports}\n")
   install(FILES ${PROJECT_BINARY_DIR}/package/zolista.def DESTINATION ${CMAKE_INSTALL_LIBDIR}
           COMPONENT development)
-  set(zolista_doc_destination .)  # the SDK's top folder
-else()
-  set(zolista_doc_destination ${CMAKE_INSTALL_DOCDIR})
 endif()
-install(FILES README.md CHANGELOG.md DESTINATION ${zolista_doc_destination}
-        COMPONENT development)
+# The documents lie in share/doc/zolista/ of every install and archive: README.md and
+# CHANGELOG.md here, html/ and examples/ with the docs component (docs/CMakeLists.txt). The
+# README's links to the guide's pages (docs/guide/*.md in the sources) point into html/.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(READ ${PROJECT_SOURCE_DIR}/README.md zolista_readme)
+string(REGEX REPLACE "\\(docs/guide/([a-z]+)\\.md(\\.in)?\\)" "(html/guide_\\1.html)"
+       zolista_readme "${zolista_readme}")
+file(WRITE ${PROJECT_BINARY_DIR}/package/README.md.new "${zolista_readme}")
+configure_file(${PROJECT_BINARY_DIR}/package/README.md.new ${PROJECT_BINARY_DIR}/package/README.md
+               COPYONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
 
 if(NOT PROJECT_IS_TOP_LEVEL)
   return()
@@ -173,14 +180,29 @@ if(ZOLISTA_RELEASE)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL runtime development docs debug)  # docs: not in a plain install
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  set(zolista_system ${CMAKE_SYSTEM_NAME})  # CPack's own names: Linux, win32, win64
+  # zolista-VERSION-SYSTEM: win32, win64, or linux-ARCH-glibcX.Y, the oldest glibc the
+  # modules run on, measured when cpack packs them (cmake/cpack-project.cmake.in).
+  set(zolista_glibc_modules "")
   if(WIN32)
     math(EXPR zolista_bits "${CMAKE_SIZEOF_VOID_P} * 8")
     set(zolista_system win${zolista_bits})
+  else()
+    set(zolista_arch ${CMAKE_SYSTEM_PROCESSOR})
+    if(CMAKE_LIBRARY_ARCHITECTURE MATCHES "^([^-]+)-")  # i386-linux-gnu under -m32
+      set(zolista_arch ${CMAKE_MATCH_1})
+    endif()
+    string(TOLOWER "${CMAKE_SYSTEM_NAME}-${zolista_arch}" zolista_system)
+    set(zolista_glibc_modules $<TARGET_FILE:zolista>)
+    if(ZOLISTA_HOSTUTIL STREQUAL "standin")
+      list(APPEND zolista_glibc_modules $<TARGET_FILE:hostutil>)
+    endif()
   endif()
   set(zolista_package_name ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${zolista_system})
-  set(CPACK_ARCHIVE_PACKAGE_FILE_NAME ${zolista_package_name})
-  set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${zolista_package_name}-debug)
+  configure_file(cmake/cpack-project.cmake.in ${PROJECT_BINARY_DIR}/package/cpack-project.cmake.in
+                 @ONLY)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/package/cpack-project.cmake
+       INPUT ${PROJECT_BINARY_DIR}/package/cpack-project.cmake.in)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package/cpack-project.cmake)
 endif()
 include(CPack)
 if(ZOLISTA_RELEASE)

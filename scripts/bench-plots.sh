@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# Draws the benchmarks' costs as pictures: for each benchmark program's JSON results, one SVG
-# of time against n, on log-log axes, one line per benchmark (the library's and its
-# baselines' side by side).
+# Draws the benchmarks' costs as pictures: for each benchmark program's JSON results, a few
+# SVGs of time against n, on log-log axes, one line per benchmark (the library's and its
+# baselines' side by side), each picture of one unit and at most eight lines
+# (scripts/bench-series.py says how they are grouped).
 #
 #   scripts/bench-plots.sh [--run [--quick]] BUILD_DIR [OUT_DIR [FALLBACK]]
 #
 #   --run     first runs every bench_* program of BUILD_DIR/bin, writing
 #             BUILD_DIR/bench-results/<program>.json (--quick: n up to 10^5 and a short
 #             minimum time each, enough for a picture, not for figures to quote)
-#   OUT_DIR   where the pictures go (default BUILD_DIR/bench-plots): bench_<family>.svg,
-#             plots.txt (their names, one a line) and measured.txt (the machine and date the
-#             results name)
+#   OUT_DIR   where the pictures go (default BUILD_DIR/bench-plots): bench_<family>.svg and
+#             bench_<family>-<k>.svg, plots.txt (one line each: its name, a tab, its
+#             caption) and measured.txt (the CPUs and date the results name)
 #   FALLBACK  results to draw when BUILD_DIR has none (the docs build names the measured
 #             results committed in docs/bench-results/)
 #
 # The time is ns per item (10^9 / items_per_second) where a benchmark counts items, else ns
-# per iteration; n is the benchmark's last argument (the number of threads for a threaded
-# benchmark). Without results or without gnuplot it says what is missing
+# per iteration (one operation, or one pass over all n elements: never both in one picture);
+# n is the benchmark's last argument (the x axis says threads for a threaded benchmark). Without results or without gnuplot it says what is missing
 # and makes no picture (exit status 0), so a docs build carries on without them.
 set -euo pipefail
 
@@ -73,20 +74,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for file in "${files[@]}"; do
   family=$(basename "$file" .json)
-  python3 "$(dirname "$0")/bench-series.py" "$file" "$work/$family" > "$work/$family.plot" || {
+  python3 "$(dirname "$0")/bench-series.py" "$file" "$work" "$out" > "$work/$family.list" || {
     echo "bench-plots: cannot read $file; skipped" >&2
     continue
   }
-  [ -s "$work/$family.plot" ] || continue
-  {
-    echo "set terminal svg size 960,760 dynamic font 'sans,10'"
-    echo "set output '$out/$family.svg'"
-    echo "set logscale xy; set grid; set key below maxcols 3; set format x '%g'; set format y '%g'"
-    echo "set xlabel 'n'; set ylabel 'ns per item or per operation'"
-    echo "set title '${family#bench_}'"
-    cat "$work/$family.plot"
-  } | gnuplot
-  echo "$family.svg" >> "$out/plots.txt"
-  echo "bench-plots: $out/$family.svg"
+  while IFS=$'\t' read -r svg caption; do
+    gnuplot "$work/${svg%.svg}.gp"
+    printf '%s\t%s\n' "$svg" "$caption" >> "$out/plots.txt"
+    echo "bench-plots: $out/$svg"
+  done < "$work/$family.list"
 done
 python3 "$(dirname "$0")/bench-series.py" --context "${files[0]}" > "$out/measured.txt"

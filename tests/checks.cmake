@@ -68,6 +68,8 @@ if("release" IN_LIST ZOLISTA_CHECKS)
     FIXTURES_REQUIRED release_builds)
   zolista_check(release.missing-tools release 600
     ${reproducible} missing-tools ${ZOLISTA_RELEASE_PRESET})
+  # The release presets built from a source export (git archive, no .git).
+  include(${CMAKE_CURRENT_LIST_DIR}/release_export.cmake)
 endif()
 
 if("deb" IN_LIST ZOLISTA_CHECKS)

@@ -95,7 +95,8 @@ check_packages() {
     local zip=("$out/zolista-$version-"*.zip)
     need "${zip[0]}" && cmake -E tar tf "${zip[0]}" >"$out/zip.list" || return 1
     for f in bin/zolista.dll bin/zolista-hostutil.dll "$libdir/libzolista.dll.a" include/zolista/zolista.h \
-             "$libdir/cmake/zolista/zolistaConfig.cmake" README.md CHANGELOG.md; do
+             "$libdir/cmake/zolista/zolistaConfig.cmake" share/doc/zolista/README.md \
+             share/doc/zolista/CHANGELOG.md; do
       grep -q "^[^/]*/$f\$" "$out/zip.list" || { echo "not in the zip: $f"; return 1; }
     done
     fresh "$work/sdk-unpacked" && (cd "$work/sdk-unpacked" && cmake -E tar xf "${zip[0]}") &&

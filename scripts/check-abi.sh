@@ -104,20 +104,20 @@ cat "$report"
 # What no suppression may hide: the sizes, data member offsets and virtual tables of the
 # library's classes, compared exactly (abidiff can leave a class out whole once one of its
 # changes is suppressed).
-if ! python3 "$here/scripts/abi-layout.py" "$baseline" "$abi"; then
-  echo "check-abi: FAILED: the layout of the library's classes differs from $baseline (above)" >&2
-  exit 1
-fi
+layout=$(python3 "$here/scripts/abi-layout.py" "$baseline" "$abi") || layout=${layout:-changed}
+[ -z "$layout" ] || printf '%s\n' "$layout"
 # abidiff's status sets bit 8 for removed symbols only; a changed layout sets bit 4, as an
 # addition does. The summary lines tell them apart: any "Removed" or "Changed" count above 0.
 changed=$(grep -E '^[A-Za-z ]*changes summary:' "$report" |
   grep -E '[1-9][0-9]* (Removed|Changed)' || true)
+[ -z "$layout" ] || changed="${changed:+$changed
+}  the layout of the library's classes (above)"
 soname() { readelf -d "$1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p'; }
 if [ $((rc & 8)) -ne 0 ] || [ -n "$changed" ]; then
   old=$(sed -n "s/.*soname='\([^']*\)'.*/\1/p" "$baseline" | head -n 1)
   new=$(soname "$library")
   version=$(sed -n 's/^project(zolista VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
-  said=$(awk -v v="## $version" '$0 == v { t = 1; next } /^## / { t = 0 } t' \
+  said=$(awk -v v="## $version" '$0 == v || index($0, v " ") == 1 { t = 1; next } /^## / { t = 0 } t' \
     "$source/CHANGELOG.md" 2>/dev/null | grep -c '^### Incompatible changes' || true)
   if [ "$old" != "$new" ] && [ "$said" -gt 0 ]; then
     echo "check-abi: incompatible with $old, allowed: the SONAME is now $new and CHANGELOG.md" \

@@ -35,7 +35,7 @@ patch_tree() {
   fi
   rm -f "$file.orig"
 }
-layout() { patch_tree include/zolista/idlist.h 's/^  EntryMap m_map;$/  int m_abiProbe = 0;\n&/'; }
+layout() { patch_tree include/zolista/idlist.h 's/^  zolista::IndexRoom m_map;$/  int m_abiProbe = 0;\n&/'; }
 soname() { patch_tree CMakeLists.txt 's/^project(zolista VERSION [0-9.]*/project(zolista VERSION 1.0.0/'; }
 
 # The ABI check of the scratch tree, with check-abi.sh's options.

@@ -22,6 +22,8 @@
 #include <sys/xattr.h>
 #endif
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include "zolista/zolista.h"
@@ -103,6 +105,15 @@ class Folder {
 
 void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
+}
+
+// The plain write the dumps stand for: fopen(path, "w"), the text, every step checked.
+int PlainWrite(const char* path, const std::string& text) {
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) return 0;
+  bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  whole = std::fflush(file) == 0 && whole;
+  return std::fclose(file) == 0 && whole ? 1 : 0;
 }
 
 TEST(DumpFiles, ADumpReplacesTheOldFileWholeAndLeavesNothingBesideIt) {
@@ -487,15 +498,6 @@ int RunAs(const Writer& writer, const Prepared& prepared,
   return WEXITSTATUS(status) <= 1 ? WEXITSTATUS(status) : -WEXITSTATUS(status);
 }
 
-// The plain write the dumps stand for: fopen(path, "w"), the text, every step checked.
-int PlainWrite(const char* path, const std::string& text) {
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) return 0;
-  bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  whole = std::fflush(file) == 0 && whole;
-  return std::fclose(file) == 0 && whole ? 1 : 0;
-}
-
 // A folder any writer can reach, with the rows' working folder inside it.
 class WorkFolder {
  public:
@@ -625,3 +627,113 @@ TEST(DumpReplacement, AWriterKilledMidwayLeavesTheOldOrTheWholeDumpAndNoOtherFil
   }
 }
 #endif  // __linux__
+
+#ifdef _WIN32
+// The same comparison with the plain write on Windows: a target another handle holds open,
+// the attributes fopen refuses, a second hard link, each written by fopen(path, "w") and by
+// the dump, in text mode both, and the folders compared afterwards.
+namespace {
+
+struct WindowsRow {
+  const char* name;
+  // Prepares the folder; answers a handle to keep open during the write, or null.
+  std::function<HANDLE(const Folder&)> prepare;
+};
+
+HANDLE HoldOpen(const std::string& path, DWORD share) {
+  return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::vector<WindowsRow> WindowsRows() {
+  return {
+      {"the writer's own file",
+       [](const Folder& f) -> HANDLE {
+         WriteFile(f.File("dump.txt"), kOld);
+         return nullptr;
+       }},
+      {"a new file", [](const Folder&) -> HANDLE { return nullptr; }},
+      {"a read-only file",
+       [](const Folder& f) -> HANDLE {
+         WriteFile(f.File("dump.txt"), kOld);
+         SetFileAttributesA(f.File("dump.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+         return nullptr;
+       }},
+      {"a hidden file",
+       [](const Folder& f) -> HANDLE {
+         WriteFile(f.File("dump.txt"), kOld);
+         SetFileAttributesA(f.File("dump.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+         return nullptr;
+       }},
+      {"a target with a second hard link",
+       [](const Folder& f) -> HANDLE {
+         WriteFile(f.File("dump.txt"), kOld);
+         CreateHardLinkA(f.File("other.txt").c_str(), f.File("dump.txt").c_str(), nullptr);
+         return nullptr;
+       }},
+      {"a target another handle holds open, sharing writes",
+       [](const Folder& f) -> HANDLE {
+         WriteFile(f.File("dump.txt"), kOld);
+         return HoldOpen(f.File("dump.txt"), FILE_SHARE_READ | FILE_SHARE_WRITE);
+       }},
+      {"a target another handle holds open, sharing reads only",
+       [](const Folder& f) -> HANDLE {
+         WriteFile(f.File("dump.txt"), kOld);
+         return HoldOpen(f.File("dump.txt"), FILE_SHARE_READ);
+       }},
+  };
+}
+
+// The folder's names, each with its attributes of interest, link count and bytes.
+std::string WindowsSurvey(const Folder& folder) {
+  std::string survey;
+  Names names = folder.Entries();
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = folder.File(name);
+    const DWORD kinds = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    survey += name + ": attributes " + std::to_string(GetFileAttributesA(path.c_str()) & kinds);
+    HANDLE file = HoldOpen(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info))
+      survey += " links " + std::to_string(info.nNumberOfLinks);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    survey += " '" + ztest::ReadFileBytes(path) + "'\n";
+  }
+  return survey;
+}
+
+}  // namespace
+
+TEST(DumpReplacement, EveryWindowsCaseLooksAsAfterThePlainWrite) {
+  Dumps dumps;
+  for (const Dumps::Writer& dump : dumps.Writers()) {
+    // The dump's text as a program reads it in text mode: the plain write makes CR LF again.
+    const std::string scratch = ztest::TempPath("scratch");
+    ASSERT_EQ(dump.write(scratch.c_str()), 1);
+    std::string text;
+    {
+      std::ifstream in(scratch);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove(scratch);
+    for (const WindowsRow& row : WindowsRows()) {
+      SCOPED_TRACE(std::string(dump.name) + ": " + row.name);
+      std::string seen[2];
+      int answers[2];
+      for (int way = 0; way < 2; ++way) {
+        Folder folder;
+        HANDLE held = row.prepare(folder);
+        const std::string path = folder.File("dump.txt");
+        answers[way] = way == 0 ? PlainWrite(path.c_str(), text) : dump.write(path.c_str());
+        if (held != nullptr && held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        seen[way] = WindowsSurvey(folder);
+        for (const std::string& name : folder.Entries())
+          SetFileAttributesA(folder.File(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+      }
+      EXPECT_EQ(answers[1], answers[0]);
+      EXPECT_EQ(seen[1], seen[0]);
+    }
+  }
+}
+#endif  // _WIN32

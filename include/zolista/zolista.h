@@ -412,6 +412,9 @@ ZOLISTA_EXPORT int list_is_one_sublist(const char* list, const char* element, si
  * objects. It may be set and read from any thread at any time (a lock guards the pair), but
  * a report already under way on another thread may still reach the handler it found: set it
  * before other threads use the library, and keep an old context valid until they are done.
+ * A fork() never finds the lock taken: the child of any thread may report and set the
+ * handler at once, whatever the parent's other threads were doing (on POSIX systems the
+ * library holds the lock across every fork from its first use of the setting on).
  *
  * With a handler set, every report calls handler(line, context) once, on the thread that
  * raised the report, and nothing is written to std::cerr. `line` is the whole report with

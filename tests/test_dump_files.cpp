@@ -3,6 +3,7 @@
 // before, byte for byte, and nothing is left beside it.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -245,6 +247,53 @@ TEST(DumpFiles, AFileThatRefusesWritingLeavesTheOldFileByteForByte) {
       [](Folder& folder) { fs::permissions(folder.File("dump.txt"), fs::perms::owner_read); });
 }
 #endif
+
+// The name a dump gives its new file while it is named: ".zolista-<FNV-1a of the target's
+// name, 16 hex digits>-<k>.tmp".
+std::string Leftover(const std::string& target, int k) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (unsigned char c : target) hash = (hash ^ c) * 1099511628211ULL;
+  char name[64];
+  std::snprintf(name, sizeof name, ".zolista-%016llx-%d.tmp", static_cast<unsigned long long>(hash),
+                k);
+  return name;
+}
+
+// A file a dead writer left under one of those names goes with the next dump of the same
+// target; one its writer still holds stays, and so does another target's.
+TEST(DumpFiles, TheNextDumpRemovesWhatADeadWriterLeftAndNothingElse) {
+  ztest::HeapScope heap;
+  Dumps dumps;
+  for (const Dumps::Writer& writer : dumps.Writers()) {
+    SCOPED_TRACE(writer.name);
+    Folder folder;
+    const std::string dead = Leftover("dump.txt", 0), live = Leftover("dump.txt", 1),
+                      other = Leftover("other.txt", 0);
+    for (const std::string& name : {dead, live, other}) WriteFile(folder.File(name), kOld);
+#ifdef _WIN32
+    // A writer holds its file open, which keeps it from being removed.
+    HANDLE held = CreateFileA(folder.File(live).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+    // A writer holds a lock on its file.
+    const int held = open(folder.File(live).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+#endif
+    EXPECT_EQ(writer.write(folder.File("dump.txt").c_str()), 1);
+#ifdef _WIN32
+    CloseHandle(held);
+#else
+    close(held);
+#endif
+    Names entries = folder.Entries();
+    std::sort(entries.begin(), entries.end());
+    Names expected{live, other, "dump.txt"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(ztest::ReadFileBytes(folder.File(live)), kOld);
+  }
+}
 
 TEST(DumpFiles, APathWhoseFolderIsMissingAnswersFailureAndMakesNothing) {
   ztest::HeapScope heap;

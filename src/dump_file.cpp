@@ -332,6 +332,16 @@ void DumpFile::discard() noexcept {
 
 namespace {
 
+// Whether the path names a device (NUL, CON, a pipe), which _stat may not see.
+bool is_device(const char* path) {
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool device = GetFileType(file) != FILE_TYPE_DISK;
+  CloseHandle(file);
+  return device;
+}
+
 // Whether replacing the existing regular file at `path` keeps what writing it keeps: one
 // link, none of the attributes that make fopen refuse it (read-only, hidden, system), and no
 // other process holding it open in a way that forbids the rename (it may still write it).
@@ -354,7 +364,8 @@ namespace zl {
 
 DumpFile::Opening DumpFile::openNew(const char* path) noexcept {
   struct _stat status;
-  if (_stat(path, &status) == 0 && ((status.st_mode & _S_IFMT) != _S_IFREG || !replaceable(path)))
+  if (is_device(path) ||
+      (_stat(path, &status) == 0 && ((status.st_mode & _S_IFMT) != _S_IFREG || !replaceable(path))))
     return Opening::kInPlace;
   const char* name = last_name(path);
   if (*name == '\0') return Opening::kInPlace;

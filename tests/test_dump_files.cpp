@@ -783,6 +783,8 @@ TEST(DumpReplacement, EveryWindowsCaseLooksAsAfterThePlainWrite) {
       EXPECT_EQ(answers[1], answers[0]);
       EXPECT_EQ(seen[1], seen[0]);
     }
+    // A device is written in place, as fopen writes it.
+    EXPECT_EQ(dump.write("NUL"), PlainWrite("NUL", text));
   }
 }
 #endif  // _WIN32

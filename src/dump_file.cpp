@@ -294,7 +294,8 @@ DumpFile::Opening DumpFile::openNew(const char* path) noexcept {
 // folder is flushed after the rename.
 bool DumpFile::putInPlace() noexcept {
   const int fd = fileno(file_);
-  if (fsync(fd) != 0) return false;
+  // A file system that has no flush to offer (EINVAL) has nothing left to flush.
+  if (fsync(fd) != 0 && errno != EINVAL) return false;
   for (int k = 0; !named_ && k < kCandidates; ++k) {
     candidate_name(temporary_, target_, k);
     int error = link_unnamed(fd, folder_, temporary_);

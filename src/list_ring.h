@@ -102,15 +102,15 @@ class ListRing {
   // without type information has none to ask). Rings travel with their mark (SwapRings
   // exchanges rings of two pair lists only).
   static CListNode* NewSentinel() {
-    Sentinel* block = heap_new<Sentinel>();
+    SentinelBlock* block = heap_new<SentinelBlock>();
     return block != nullptr ? &block->node : nullptr;
   }
-  static void DeleteSentinel(CListNode* node) { heap_delete(sentinel(node)); }
+  static void DeleteSentinel(CListNode* node) { heap_delete(block_of(node)); }
   static void MarkPairs(CDLList& list) {
-    if (list.m_phead != nullptr) sentinel(list.m_phead)->kind = &kPairs;
+    if (list.m_phead != nullptr) block_of(list.m_phead)->kind = &kPairs;
   }
   static bool HoldsPairs(const CDLList& list) {
-    return list.m_phead != nullptr && sentinel(list.m_phead)->kind == &kPairs;
+    return list.m_phead != nullptr && block_of(list.m_phead)->kind == &kPairs;
   }
 
   // Exchanges the rings (sentinel and length) of two lists and empties both caches.
@@ -126,13 +126,13 @@ class ListRing {
   }
 
  private:
-  struct Sentinel {
+  struct SentinelBlock {
     CListNode node{nullptr, 0};  // first: a sentinel's address is its block's
     const char* kind = nullptr;  // &kPairs for a pair list's ring
   };
-  static_assert(std::is_standard_layout<Sentinel>::value, "the node starts the block");
+  static_assert(std::is_standard_layout<SentinelBlock>::value, "the node starts the block");
   static constexpr char kPairs = 'p';
-  static Sentinel* sentinel(CListNode* node) { return reinterpret_cast<Sentinel*>(node); }
+  static SentinelBlock* block_of(CListNode* node) { return reinterpret_cast<SentinelBlock*>(node); }
 };
 
 // Runs `insert`, one insertion through the list's virtual insertion path, and answers

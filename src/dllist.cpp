@@ -129,7 +129,7 @@ CDLList::CDLList() {
   zl::holds(makeRing() != 0, zl::site::kListSentinel);
 }
 
-CDLList::~CDLList() { delete m_phead; }
+CDLList::~CDLList() { zl::ListRing::DeleteSentinel(m_phead); }
 
 void CDLList::Remove(CListNode* node) {
   if (!zl::holds(zl::ListRing::IsItemNode(*this, node), zl::site::kRemoveItemNode)) return;
@@ -350,7 +350,7 @@ void CDLList::Init() {
 
 int CDLList::makeRing() {
   if (m_phead != nullptr) return 1;
-  m_phead = new CListNode(nullptr, 0);
+  m_phead = zl::ListRing::NewSentinel();
   if (m_phead == nullptr) return 0;
   m_phead->m_next = m_phead;
   m_phead->m_prev = m_phead;

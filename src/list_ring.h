@@ -8,7 +8,9 @@
 #define ZOLISTA_SRC_LIST_RING_H
 
 #include <cstddef>
+#include <type_traits>
 
+#include "heap.h"
 #include "zolista/dllist.h"
 
 namespace zl {
@@ -102,6 +104,23 @@ class ListRing {
     CListNode* last_;
   };
 
+  // Every sentinel stands in a block of its own with one word after the node that tells
+  // what made the ring: a pair list's constructor marks its ring, so a splice tells a pair
+  // list from another list by its ring rather than by the object's type (a host built
+  // without type information has none to ask). Rings travel with their mark (SwapRings
+  // exchanges rings of two pair lists only).
+  static CListNode* NewSentinel() {
+    SentinelBlock* block = heap_new<SentinelBlock>();
+    return block != nullptr ? &block->node : nullptr;
+  }
+  static void DeleteSentinel(CListNode* node) { heap_delete(block_of(node)); }
+  static void MarkPairs(CDLList& list) {
+    if (list.m_phead != nullptr) block_of(list.m_phead)->kind = &kPairs;
+  }
+  static bool HoldsPairs(const CDLList& list) {
+    return list.m_phead != nullptr && block_of(list.m_phead)->kind == &kPairs;
+  }
+
   // Exchanges the rings (sentinel and length) of two lists and empties both caches.
   static void SwapRings(CDLList& a, CDLList& b) {
     CListNode* head = a.m_phead;
@@ -113,6 +132,15 @@ class ListRing {
     a.SetLastAccess(nullptr, 0);
     b.SetLastAccess(nullptr, 0);
   }
+
+ private:
+  struct SentinelBlock {
+    CListNode node{nullptr, 0};  // first: a sentinel's address is its block's
+    const char* kind = nullptr;  // &kPairs for a pair list's ring
+  };
+  static_assert(std::is_standard_layout<SentinelBlock>::value, "the node starts the block");
+  static constexpr char kPairs = 'p';
+  static SentinelBlock* block_of(CListNode* node) { return reinterpret_cast<SentinelBlock*>(node); }
 };
 
 // Runs `insert`, one insertion through the list's virtual insertion path, and answers

@@ -47,18 +47,16 @@ namespace {
 CPairNode* record(const void* item) { return static_cast<CPairNode*>(const_cast<void*>(item)); }
 
 // Calls step(node) for each node of `source`, first to last, until step answers false. The
-// source must be a pair list (its items are records); a list spliced into itself is walked
-// over the nodes present at the call.
+// source must be a pair list (its items are records: told by its ring's mark); a list
+// spliced into itself is walked over the nodes present at the call.
 template <class Step>
 void for_each_source_pair(CDLList& target, CDLList& source, Step step) {
-  const CPairList* pairs = dynamic_cast<const CPairList*>(&source);
-  if (pairs == nullptr) return;
-  zl::for_each_node(target, source, step);
+  if (zl::ListRing::HoldsPairs(source)) zl::for_each_node(target, source, step);
 }
 
 }  // namespace
 
-CPairList::CPairList() = default;
+CPairList::CPairList() { zl::ListRing::MarkPairs(*this); }
 
 CPairList::~CPairList() { releaseRecords(); }
 
@@ -137,7 +135,10 @@ void* CPairList::Value(const void* item) {
 int CPairList::LinkPair(CListNode* before, void* info, void* value, unsigned long data) {
   CPairNode* pair = new CPairNode(info, value);
   if (pair == nullptr) return 0;
-  if (LinkBefore(before, pair, data)) return 1;
+  if (LinkBefore(before, pair, data)) {
+    zl::ListRing::MarkPairs(*this);  // a ring made after construction has no mark yet
+    return 1;
+  }
   delete pair;
   return 0;
 }
@@ -150,8 +151,10 @@ int CPairList::placeCopy(CListNode* node, bool sorted) {
           AddSorted(copy, node->Data());
         else
           Append(copy, node->Data());
-      }))
+      })) {
+    zl::ListRing::MarkPairs(*this);
     return 1;
+  }
   DeleteItem(copy);
   return 0;
 }
@@ -264,4 +267,8 @@ int CStrPairList::zip(CDLList& infos, CDLList& values) {
   return 1;
 }
 
-void CStrPairList::swapRings(CStrPairList& other) { zl::ListRing::SwapRings(*this, other); }
+void CStrPairList::swapRings(CStrPairList& other) {
+  zl::ListRing::SwapRings(*this, other);
+  zl::ListRing::MarkPairs(*this);
+  zl::ListRing::MarkPairs(other);
+}

@@ -9,6 +9,10 @@
 #include <iostream>
 #include <mutex>
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
 #include "zolista/zolista.h"
 
 namespace {
@@ -25,13 +29,33 @@ HandlerSetting setting = {nullptr, nullptr};
 // Set while a handler runs on this thread: a report it raises goes to std::cerr.
 thread_local bool handler_running = false;
 
+#ifndef _WIN32
+// A fork() copies the lock as it stands: taken by another thread, it would stay taken in
+// the child for good. So the lock is held across every fork, by the forking thread, and
+// let go on both sides afterwards. The handlers are installed by the first use of the lock
+// (once, in a way a fork cannot interrupt for the child), so none is installed at load.
+void hold_for_fork() { setting_lock.lock(); }
+void release_after_fork() { setting_lock.unlock(); }
+pthread_once_t fork_handlers = PTHREAD_ONCE_INIT;
+void install_fork_handlers() {
+  pthread_atfork(hold_for_fork, release_after_fork, release_after_fork);
+}
+#endif
+
+std::mutex& the_lock() {
+#ifndef _WIN32
+  pthread_once(&fork_handlers, install_fork_handlers);
+#endif
+  return setting_lock;
+}
+
 HandlerSetting current_setting() {
-  std::lock_guard<std::mutex> hold(setting_lock);
+  std::lock_guard<std::mutex> hold(the_lock());
   return setting;
 }
 
 HandlerSetting replace_setting(HandlerSetting next) {
-  std::lock_guard<std::mutex> hold(setting_lock);
+  std::lock_guard<std::mutex> hold(the_lock());
   HandlerSetting previous = setting;
   setting = next;
   return previous;

@@ -1312,3 +1312,48 @@ TEST(ListRemoval, DeleteItemRunsBeforeTheLengthCountsTheNodeOut) {
   list.RemoveAll();
   EXPECT_EQ(list.seen, (std::vector<unsigned long>{3, 2, 1}));
 }
+
+// What the list answers inside DeleteItem: the ring without the leaving node, the length
+// still counting it; and a hook that removes another node by the links leaves a sound list.
+TEST(ListRemoval, InsideDeleteItemTheLinksSkipTheLeavingNodeAndTheLengthStillCountsIt) {
+  ztest::HeapScope scope;
+  struct WatchingList : CDLList {
+    ~WatchingList() override {
+      watch = false;
+      RemoveAll();
+    }
+    void DeleteItem(void* item) override {
+      if (!watch) return;
+      std::string walked;
+      for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n))
+        walked += *static_cast<const char*>(n->Item());
+      seen.push_back(walked + " length " + std::to_string(GetLength()) + " empty " +
+                     std::to_string(IsEmpty()) + " member " + std::to_string(IsMember(item)));
+      if (*static_cast<const char*>(item) == 'b' && GetFirst() != nullptr) Remove(GetFirst());
+    }
+    void* CopyItem(const void* item) override { return const_cast<void*>(item); }
+    int CompareItem(const void* a, const void* b) override {
+      return *static_cast<const char*>(a) - *static_cast<const char*>(b);
+    }
+    std::vector<std::string> seen;
+    bool watch = true;
+  } list;
+  char items[] = "abcd";
+  for (char& item : items)
+    if (item != '\0') list.Append(&item, 0);
+  ASSERT_NE(list.GetAt(1), nullptr);  // b's node in the cache
+  list.Remove(list.GetAt(1));         // b leaves; its hook removes a, the first
+  // Inside a's hook, both leaving nodes are still counted.
+  EXPECT_EQ(list.seen, (std::vector<std::string>{"acd length 4 empty 0 member 0",
+                                                 "cd length 4 empty 0 member 0"}));
+  EXPECT_EQ(list.GetLength(), 2u);
+  EXPECT_TRUE(ztest::RingOk(list));
+  EXPECT_EQ(*static_cast<const char*>(list.GetAt(1)->Item()), 'd');
+  list.seen.clear();
+  list.Remove(list.GetAt(1));
+  list.Remove(list.GetAt(0));  // the last one: the ring is empty, the length still 1
+  EXPECT_EQ(list.seen, (std::vector<std::string>{"c length 2 empty 0 member 0",
+                                                 " length 1 empty 1 member 0"}));
+  EXPECT_EQ(list.GetLength(), 0u);
+  EXPECT_TRUE(ztest::RingOk(list));
+}

@@ -12,6 +12,11 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "hostutil.h"
 #include "zolista/bstree.h"
 #include "zolista/idlist.h"
@@ -342,3 +347,77 @@ TEST_F(Threads, StandInCountsOutliveTheirThreads) {
 }
 
 }  // namespace
+
+namespace {
+#ifndef _WIN32
+// Counts the lines delivered to it, without a lock or a GoogleTest macro (a child of a fork
+// calls it too).
+void CountQuietly(const char*, void* context) {
+  static_cast<std::atomic<long>*>(context)->fetch_add(1);
+}
+
+// What a child of a fork does at once: sets a handler, reports through it, appends and dumps.
+// Its exit status says which step failed; an alarm ends a child that hangs.
+[[noreturn]] void ChildWork(const std::string& path) {
+  alarm(5);
+  std::atomic<long> lines{0};
+  zolista_set_report_handler(CountQuietly, &lines);
+  CStrList strings;
+  strings.Inspect(nullptr);
+  if (lines.load() != 1) _exit(2);
+  void* list = list2_create();
+  list2_append_to_end(list, "appended in the child", 0);
+  if (list2_length(list) != 1) _exit(3);
+  if (list2_dump_slots(path.c_str(), list, list) != 1) _exit(4);
+  list2_delete(list);
+  unlink(path.c_str());
+  _exit(0);
+}
+#endif
+}  // namespace
+
+// fork() while other threads report and switch the report handler: whatever they were doing
+// at that moment, every child reports, appends and dumps at once.
+TEST(Fork, EveryChildReportsAppendsAndDumpsWhateverTheOtherThreadsWereDoing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no fork()";
+#else
+  constexpr int kForks = 2000, kAtOnce = 8, kReporters = 3;
+  const std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm/" : ::testing::TempDir();
+  std::atomic<bool> stop{false};
+  std::atomic<long> lines_a{0}, lines_b{0};
+  std::vector<std::thread> reporters;
+  for (int t = 0; t < kReporters; ++t)
+    reporters.emplace_back([t, &stop, &lines_a, &lines_b] {
+      CStrList strings;
+      for (long n = 0; !stop.load(); ++n) {
+        if (n % 3 == t) zolista_set_report_handler(CountQuietly, n % 2 ? &lines_a : &lines_b);
+        strings.Inspect(nullptr);
+      }
+    });
+  std::vector<int> failures;
+  int running = 0;
+  const auto reap = [&] {
+    int status = 0;
+    if (wait(&status) < 0) return;
+    --running;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      failures.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  };
+  for (int k = 0; k < kForks; ++k) {
+    if (running == kAtOnce) reap();
+    const std::string path =
+        folder + "zolista-fork-" + std::to_string(getpid()) + "-" + std::to_string(k) + ".txt";
+    const pid_t child = fork();
+    if (child == 0) ChildWork(path);
+    ASSERT_GT(child, 0);
+    ++running;
+  }
+  while (running > 0) reap();
+  stop = true;
+  for (std::thread& t : reporters) t.join();
+  zolista_set_report_handler(nullptr, nullptr);
+  EXPECT_EQ(failures, std::vector<int>{}) << "exit 142 (SIGALRM): a child hung";
+  EXPECT_GT(lines_a.load() + lines_b.load(), 0);
+#endif
+}

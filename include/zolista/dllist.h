@@ -163,6 +163,14 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
 
   /// Releases an item leaving the list; called by Remove after unlinking, before the node
   /// is destroyed, with whatever item the node holds (null included).
+  ///
+  /// While it runs, the leaving node is out of the ring: whatever follows the links (IsEmpty,
+  /// GetFirst, GetNext, GetPrev, GetLast, the searches, firstThat, lastThat) sees the list
+  /// without it. GetLength still counts it and the last-access cache may still name it; both
+  /// are brought up to date when DeleteItem returns. So positions are not to be used from the
+  /// hook: GetAt (and InsertAt, SetAt) may answer the leaving node or one of its neighbours,
+  /// and the leaving node must not be handed back to the list. Other nodes reached by the
+  /// links may be removed or added before, as anywhere else.
   virtual void DeleteItem(void* item) = 0;
   /// Answers the copy of an item the list is to own; called only by derived code.
   virtual void* CopyItem(const void* item) = 0;

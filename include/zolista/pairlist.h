@@ -82,7 +82,12 @@ class ZOLISTA_EXPORT CPairNode : public CDLLMemory {
 ///   the header would leave two lists owning one chain of records).
 /// - Splicing (AppendList, AppendSortList) never shares records: the target receives copies
 ///   made with its own CopyItem. A source that is not a pair list is refused (nothing is
-///   appended), since its items are not records. A list spliced into itself walks a
+///   appended), since its items are not records. A pair list is told by a mark its
+///   constructor (or its first pair, when the ring came later) leaves on its ring, never by
+///   the object's type information, so a host built without RTTI (-fno-rtti) splices and is
+///   refused exactly as any other; only a pair list whose ring could not be made when it
+///   was constructed and whose first item then came through the item-level insertions of
+///   CDLList is refused as a source. A list spliced into itself walks a
 ///   snapshot of the pairs present at the call; when the snapshot cannot be allocated,
 ///   nothing is appended. A copy or link that fails stops the splice: the pairs appended
 ///   before it stay, the failed copy is released.

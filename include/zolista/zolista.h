@@ -196,15 +196,27 @@ ZOLISTA_EXPORT char* list2_get_slot_value(void* slots, void* values, const char*
 ZOLISTA_EXPORT int list2_delete_slot(void* slots, void* values, const char* slot);
 /** Writes the "LIST2 dump" text file of the pairs to path (text mode); 1 when the whole file
  * was written, else 0. A null handle counts as an empty list here. Linear.
- * The file is written whole or not at all: the text goes into a new file beside path (same
- * folder, a unique name ".zolista-<16 hex digits>.tmp"), every write, the flush and the close are
- * checked, and only then does the new file replace path, in one rename; on any failure (a full
- * disk, a file size limit, a folder that refuses new files, an exhausted heap) the new file is
- * removed, the answer is 0 and whatever path held before is unchanged. A path naming an
- * existing file that may not be written answers 0 as well. A symbolic link is followed and
- * stays a link; a replaced file keeps its permissions. A path that exists and is not a
- * regular file (a device such as /dev/null, a pipe) cannot be replaced: it is written
- * directly, still checked, and may hold part of the text when the answer is 0. */
+ * The file ends as fopen(path, "w") and checked writes would leave it: the answer, the names
+ * that lead to it and their owner, group, mode, links and attributes are the same. Where it
+ * can keep that promise, the dump also replaces the file whole: it writes a new file in the
+ * target's folder (unnamed while it is written on Linux, elsewhere named
+ * ".zolista-<16 hex digits>-<digit>.tmp"), flushes it to the device, and renames it over the
+ * target once every write, the flush and the close have succeeded; on any failure (a full
+ * disk, a file size limit, an exhausted heap) the new file goes, the answer is 0 and the
+ * target is unchanged. It does so for a missing target (a dangling symbolic link: the file it
+ * names, the link stays) and for a regular file with one link, no set-id bits and no
+ * extended attributes that the writer may open for writing, can give its owner, group and
+ * mode, and whose folder takes new files. Any other target is written in place, still
+ * checked: a second hard link, another user's file the writer cannot give away, a folder
+ * that takes no new files, a device, a pipe, a stream reached through /dev/stdout,
+ * /dev/stderr or /proc/self/fd/N (its later output follows the dump). Written in place, a
+ * failure answers 0 with part of the text in the file, as a plain write leaves it. A writer
+ * that dies leaves no file behind: a new file that was named when its writer died is removed
+ * by the next dump of the same target.
+ * Across a power cut, an answer of 1 for a replaced file means the whole dump is on the device
+ * and the rename too (the folder is flushed after it, on Linux); before the answer, the
+ * target holds the old file or the whole new one. A file written in place carries no such
+ * promise: the system writes it back when it will, as after fopen. */
 ZOLISTA_EXPORT int list2_dump_slots(const char* path, void* slots, void* values);
 /** Sorts both lists by slot text (case ignored), ascending when ascending is non-zero; not
  * stable. A quicksort on the middle element; every exchange of two slots exchanges the
@@ -291,8 +303,8 @@ ZOLISTA_EXPORT char* slottree_get_value(void* tree, const char* slot, unsigned l
  * action: 0. */
 ZOLISTA_EXPORT int slottree_for_each(void* tree, slottree_action action, void* arg);
 /** Writes the slot tree dump text file to path (text mode), with no final line break; 1 when
- * the whole file was written, else 0. Null: 0 and no file. Written whole or not at all, as
- * list2_dump_slots writes: on any failure path keeps what it held. Linear. */
+ * the whole file was written, else 0. Null: 0 and no file. The file is written or replaced
+ * as list2_dump_slots writes or replaces it. Linear. */
 ZOLISTA_EXPORT int slottree_dump_slots(const char* path, void* tree);
 /** @} */
 
@@ -400,6 +412,9 @@ ZOLISTA_EXPORT int list_is_one_sublist(const char* list, const char* element, si
  * objects. It may be set and read from any thread at any time (a lock guards the pair), but
  * a report already under way on another thread may still reach the handler it found: set it
  * before other threads use the library, and keep an old context valid until they are done.
+ * A fork() never finds the lock taken: the child of any thread may report and set the
+ * handler at once, whatever the parent's other threads were doing (on POSIX systems the
+ * library holds the lock across every fork from its first use of the setting on).
  *
  * With a handler set, every report calls handler(line, context) once, on the thread that
  * raised the report, and nothing is written to std::cerr. `line` is the whole report with

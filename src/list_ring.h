@@ -45,6 +45,17 @@ class ListRing {
     list.SetLastAccess(nullptr, 0);
   }
 
+  // Links `node` into the ring before `before` (an item node or the sentinel), counts it in
+  // and empties the last-access cache. Constant; no hook is called.
+  static void LinkIn(CDLList& list, CListNode* before, CListNode* node) {
+    node->m_next = before;
+    node->m_prev = before->m_prev;
+    before->m_prev->m_next = node;
+    before->m_prev = node;
+    list.LengthIncrement(1);
+    list.SetLastAccess(nullptr, 0);
+  }
+
   // Leaves `node`, the item node at `index` of the list, in its last-access cache, as a
   // positional access that found it would (for a caller that knows the node's index).
   static void SetLastAccess(CDLList& list, CListNode* node, unsigned long index) {

@@ -1,100 +1,102 @@
-// slot_index.h - the one door through which CzoStrListPair changes the shape of its slot
-// index: entering, erasing, replacing and compacting entries, and the index's own two flags.
+// slot_index.h - the slot index of CzoStrListPair: an open-addressing hash table from the
+// exact slot text to the pair it names, behind the one pointer of the container's IndexRoom.
 //
 // Internal to the library: not exported, not part of include/.
 #ifndef ZOLISTA_SRC_SLOT_INDEX_H
 #define ZOLISTA_SRC_SLOT_INDEX_H
 
 #include <cstddef>
+#include <cstdint>
 
-#include "check.h"
-#include "zolista/strlistpair.h"
+#include "list_ring.h"
+#include "text_node.h"
+#include "zolista/dllmemory.h"
 
 namespace zl {
 
-// A view of a container's slot index. Lookups go to the map itself; every change of which
-// entries exist goes through here, so the two flags below stay where they are read.
-//
-// The container's size is frozen (its layout is part of the interface), so the index keeps
-// its state in the `exact` field that every entry has: the first entry's says whether every
-// position is exact, the last entry's whether the index may make its nodes anew when it next
-// grows to a power of two. Both are carried over when the entry holding them is erased or a
-// new entry goes before (after) it; the other entries' fields mean nothing. An empty index
-// has exact positions and may not compact.
-class SlotIndexView {
+// One entry: the slot node it names (null in an empty cell), the hash of that node's text,
+// and the pair's position. The pair's value node is kept in the slot node's block, in its
+// first word (pair_value): a lookup that has found the slot has that word in the same cache
+// line as the text it compared.
+struct SlotCell {
+  CListNode* slot;
+  std::uint32_t hash;
+  std::int32_t position;
+};
+
+// The value node of the pair whose slot node an entry names (null when its position has no
+// value: lists of unequal length). The word means nothing in a slot node no entry names.
+inline CListNode*& pair_value(CListNode* slot) { return node_word(slot); }
+
+// The hash of the `length` bytes at `text`.
+std::uint32_t slot_hash(const char* text, std::size_t length);
+
+// A view of a container's index. The table is one block of the library heap: a header (the
+// number of entries, the cell mask and whether every position is exact) and a power of two
+// of cells, linearly probed. It doubles before an entry would take it past three quarters
+// full, halves when deletions leave it below an eighth (at least n/8 changes pass between two
+// resizings of n cells, O(1) amortized), and a deletion shifts the cells behind it back, so no
+// tombstone is ever left. The room holds no table while the index has never had an entry,
+// or after Clear.
+class SlotIndex {
  public:
-  using Index = CzoStrListPair::SlotIndex;
-  using Entry = CzoStrListPair::SlotEntry;
+  explicit SlotIndex(zolista::IndexRoom& room) : room_(room) {}
 
-  explicit SlotIndexView(Index& index) : index_(index) {}
+  std::size_t Size() const { return table() != nullptr ? table()->count : 0; }
 
-  bool PositionsExact() const { return index_.empty() || index_.begin()->second.exact; }
-
+  // Whether every entry's position is exact (always while the index is empty).
+  bool PositionsExact() const { return table() == nullptr || table()->exact || Size() == 0; }
   void SetPositionsExact(bool exact) {
-    if (!index_.empty()) index_.begin()->second.exact = exact;
+    if (table() != nullptr) table()->exact = exact;
   }
 
-  // Enters a new text with `entry` at `hint`. Throws bad_alloc when the heap runs out
-  // (nothing changed).
-  Index::iterator Enter(Index::const_iterator hint, const char* text, const Entry& entry) {
-    const Flags flags = Read();
-    const Index::iterator added = index_.emplace_hint(hint, text, entry);
-    Write(flags);
-    return added;
-  }
+  // The entry of the exact text, or null.
+  SlotCell* Find(const char* text) const;
+  // The same with the text's hash known.
+  SlotCell* Find(const char* text, std::uint32_t hash) const;
 
-  void Erase(Index::iterator entry) {
-    const Flags flags = Read();
-    index_.erase(entry);
-    Write(flags);
-  }
+  // Makes room for `n` entries: false, with nothing changed, when the heap cannot hold the
+  // larger table. Invalidates every cell pointer when it grows.
+  bool Reserve(std::size_t n);
+  // Enters a text not in the index (room made by Reserve). Invalidates no other cell.
+  SlotCell* Insert(CListNode* slot, std::uint32_t hash, std::int32_t position);
+  // Removes the entry; may move other entries to other cells (and shrink the table).
+  void Erase(SlotCell* cell);
+  // Releases the table.
+  void Clear();
 
-  void Clear() { index_.clear(); }
+  // A copy of this index's table in `copy` (whose own table is released first), its cells
+  // naming the same nodes; false when the heap cannot hold it (`copy` then empty).
+  bool CopyTo(SlotIndex& copy) const;
+  // Exchanges the tables of two rooms.
+  void Swap(SlotIndex& other);
 
-  // Takes the entries of `fresh`, made anew with exact positions; `fresh` gets the old ones.
-  void Replace(Index& fresh) {
-    index_.swap(fresh);
-    Write(Flags{true, false});
-  }
-
-  // After a new entry: the index makes its nodes anew, side by side, when it has grown to a
-  // power of two (from 1024 on) and may compact. Entries made one at a time lie between the
-  // lists' nodes and strings, so a lookup would touch memory spread over the whole container.
-  // Once compacted, the index may compact again only after its size has been three times a
-  // power of two, halfway to the next one or a quarter of the way back, so sizes going up
-  // and down around a power of two compact once: at least n/4 changes pass between two
-  // compactions of n entries, O(1) amortized per change. When the heap cannot hold the copy,
-  // nothing changes. Invalidates every iterator into the index.
-  void CompactIfGrown() {
-    const std::size_t n = index_.size();
-    if (n < 1024 || (n & (n - 1)) != 0 || !Read().mayCompact) return;
-    heap_try_benign([&] {
-      Index copy(index_);
-      index_.swap(copy);
-    });
-    Write(Flags{Read().positionsExact, false});
+  // Calls visit(cell) for every entry, in no particular order; visit must not change which
+  // entries exist.
+  template <class Visit>
+  void ForEach(Visit visit) {
+    Table* t = table();
+    if (t == nullptr) return;
+    SlotCell* const cells = cells_of(t);
+    for (std::size_t i = 0; i <= t->mask; ++i)
+      if (cells[i].slot != nullptr) visit(cells[i]);
   }
 
  private:
-  struct Flags {
-    bool positionsExact;
-    bool mayCompact;
+  // The block's header; the cells follow it.
+  struct Table {
+    std::size_t count;
+    std::size_t mask;  // cells - 1
+    bool exact;
   };
+  static_assert(sizeof(Table) % alignof(SlotCell) == 0, "the cells follow the header");
 
-  Flags Read() const {
-    return Flags{PositionsExact(), !index_.empty() && index_.rbegin()->second.exact};
-  }
+  Table* table() const { return static_cast<Table*>(room_.table); }
+  static SlotCell* cells_of(Table* t) { return reinterpret_cast<SlotCell*>(t + 1); }
+  // Moves every entry into a new table of `cells` cells; false when the heap refuses it.
+  bool Resize(std::size_t cells);
 
-  // Writes both flags, the change of size included: a size three times a power of two lets
-  // the index compact again. With one entry the two share a field and the mark wins.
-  void Write(Flags flags) {
-    if (index_.empty()) return;
-    const std::size_t n = index_.size(), third = n / 3;
-    index_.rbegin()->second.exact = flags.mayCompact || (n % 3 == 0 && (third & (third - 1)) == 0);
-    index_.begin()->second.exact = flags.positionsExact;
-  }
-
-  Index& index_;
+  zolista::IndexRoom& room_;
 };
 
 }  // namespace zl

@@ -202,6 +202,15 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
 
   /// Whether quick lookup is on.
   bool m_bQuickLookup;
+
+ private:
+  friend class CzoStrListPair;
+  // In the padding behind m_bQuickLookup (no offset moves): 0 for a list whose every string
+  // is a block of its own; otherwise its nodes are made by the library with their texts in
+  // the node's own block, after m_textsInNode - 1 pointer words (the container's own lists).
+  unsigned char m_textsInNode = 0;
+
+ protected:
   /// Key -> count of the items present, while quick lookup is on (empty while off).
   zolista::LookupSet m_lookupSet;
 

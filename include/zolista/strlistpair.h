@@ -4,8 +4,6 @@
 #define ZOLISTA_STRLISTPAIR_H
 
 #include <cstdint>
-#include <functional>
-#include <map>
 
 #include "zolista/abi_config.h"
 #include "zolista/dllmemory.h"
@@ -93,20 +91,6 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 ///    the library's own deep copies.
 class ZOLISTA_EXPORT CzoStrListPair {
  public:
-  /// What the index holds for one slot text: the pair it names.
-  struct SlotEntry {
-    CListNode* slot;        ///< the slot node at that position of m_slots
-    CListNode* value;       ///< the value node at the same position of m_values, or null
-    const char* valueText;  ///< that node's text (null with it), read without reaching the node
-    std::int32_t position;  ///< 0-based; exact while the first entry's `exact` is set
-    bool exact;  ///< on the first entry: every entry's position is exact; on the last: the
-                 ///< index may remake its nodes when it next grows; unused elsewhere
-  };
-  /// Exact slot text -> its entry.
-  using SlotIndex =
-      std::map<zolista::HeapString, SlotEntry, std::less<>,
-               zolista::HeapAllocator<std::pair<const zolista::HeapString, SlotEntry>>>;
-
   /// Empty lists, unset delimiters, empty index.
   CzoStrListPair();
   /// Deep copy: made empty, then filled as operator= fills it.
@@ -295,7 +279,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
   CStrList m_values;
   CzoString m_rowDelimiter;
   CzoString m_columnDelimiter;
-  SlotIndex m_slotIndex;
+  // The slot index: a hash table on the library heap (src/slot_index.h), null while empty.
+  zolista::IndexRoom m_slotIndex;
 };
 
 #endif  // ZOLISTA_STRLISTPAIR_H

@@ -19,7 +19,6 @@
 
 namespace {
 
-using zl::pair_value;
 using zl::SlotCell;
 using zl::SlotIndex;
 using zl::text_of;
@@ -94,12 +93,12 @@ bool gather_keys(CStrList& slots, CStrList& values, bool byValue, KeyVec<Key>& k
   return true;
 }
 
-// Links both lists anew in the order of `keys` and gives each pair's slot node the data word
-// `slotData` tells; value words become 0 unless kept. The nodes lie anywhere: the ones a few
-// pairs ahead start loading while these are linked.
-template <class Key, class SlotData>
-void relink_pairs(CStrList& slots, CStrList& values, const KeyVec<Key>& keys, bool keepValueData,
-                  SlotData slotData) {
+// Links both lists anew in the order of `keys` and writes each slot node's new position in
+// its head (meaningful where an entry names the node); slot words become 0, value words too
+// unless kept. The nodes lie anywhere: the ones a few pairs ahead start loading while these
+// are linked.
+template <class Key>
+void relink_pairs(CStrList& slots, CStrList& values, const KeyVec<Key>& keys, bool keepValueData) {
   zl::ListRing::Relinker slotRing(slots), valueRing(values);
   for (std::size_t j = 0; j < keys.size(); ++j) {
     if (j + kRelinkAhead < keys.size()) {
@@ -108,7 +107,8 @@ void relink_pairs(CStrList& slots, CStrList& values, const KeyVec<Key>& keys, bo
     }
     slotRing.Add(keys[j].slot);
     valueRing.Add(keys[j].value);
-    zl::ListRing::SetData(keys[j].slot, slotData(j));
+    zl::ListRing::SetData(keys[j].slot, 0);
+    zl::slot_head(keys[j].slot).position = static_cast<std::int32_t>(j);
     if (!keepValueData) zl::ListRing::SetData(keys[j].value, 0);
   }
   slotRing.Close();
@@ -129,7 +129,7 @@ bool enter_missing(SlotIndex& index, const KeyVec<Key>& keys) {
     if (index.Find(text, hash) != nullptr) continue;
     entered = zl::heap_try([&] { added.push_back(k.slot); }) && index.Reserve(index.Size() + 1);
     if (!entered) break;
-    index.Insert(k.slot, hash, 0);
+    index.Insert(k.slot, k.value, hash);
   }
   if (!entered)
     for (CListNode* slot : added)
@@ -139,27 +139,21 @@ bool enter_missing(SlotIndex& index, const KeyVec<Key>& keys) {
 
 // Moves the pairs into the order of `keys` and gives the index their new positions; a
 // repeated slot text ends at its highest. When every entry names a pair of its own, the
-// entries learn their positions from the slot nodes' data words, which carry them for a
-// moment; otherwise (repeated texts) each pair's entry is searched. 0 with nothing changed
-// when the heap runs out.
+// positions written into the slot nodes are all; otherwise (repeated texts) each pair's entry
+// is searched and moved to it, the highest last. 0 with nothing changed when the heap runs
+// out.
 template <class Key>
 int reorder_pairs(CStrList& slots, CStrList& values, SlotIndex& index, const KeyVec<Key>& keys,
                   bool keepValueData) {
-  if (index.Size() == keys.size()) {
-    relink_pairs(slots, values, keys, keepValueData, [](std::size_t j) { return j; });
-    index.ForEach([](SlotCell& cell) {
-      cell.position = static_cast<std::int32_t>(zl::ListRing::Data(cell.slot));
-      zl::ListRing::SetData(cell.slot, 0);
-    });
-  } else {
-    if (!enter_missing(index, keys)) return 0;
-    relink_pairs(slots, values, keys, keepValueData, [](std::size_t) { return 0; });
-    for (std::size_t j = 0; j < keys.size(); ++j) {
-      SlotCell* const cell = index.Find(text_of(keys[j].slot));
+  const bool eachOwn = index.Size() == keys.size();
+  if (!eachOwn && !enter_missing(index, keys)) return 0;
+  relink_pairs(slots, values, keys, keepValueData);
+  if (!eachOwn) {
+    for (const Key& k : keys) {
+      SlotCell* const cell = index.Find(text_of(k.slot));
       if (ZL_NEVER(cell == nullptr)) continue;
-      cell->slot = keys[j].slot;
-      pair_value(cell->slot) = keys[j].value;
-      cell->position = static_cast<std::int32_t>(j);
+      SlotIndex::SetSlot(*cell, k.slot);
+      cell->SetValue(k.value);
     }
   }
   index.SetPositionsExact(true);

@@ -13,27 +13,58 @@ namespace {
 constexpr std::size_t kMinCells = 16;
 constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 
-std::uint64_t word_at(const char* p, std::size_t n) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, p, n);
+std::uint64_t load64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
   return w;
+}
+std::uint64_t load32(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+// The last 1 to 8 bytes of a text of `length` bytes at `p` (length >= 1) in one word, read
+// without passing its end: overlapping loads rather than a copy of a variable size.
+std::uint64_t tail_word(const char* p, std::size_t length) {
+  if (length >= 8) return load64(p + length - 8);
+  if (length >= 4) return load32(p) << 32 | load32(p + length - 4);
+  const std::uint64_t a = static_cast<unsigned char>(p[0]);
+  const std::uint64_t b = static_cast<unsigned char>(p[length / 2]);
+  const std::uint64_t c = static_cast<unsigned char>(p[length - 1]);
+  return a << 16 | b << 8 | c;
+}
+
+// Whether two texts are equal, byte by byte up to the first difference or their end: the
+// texts are short, and a call would cost more than the loop.
+bool same_text(const char* a, const char* b) {
+  while (*a == *b && *a != '\0') ++a, ++b;
+  return *a == *b;
 }
 
 // Whether the cells may hold `count` entries: at most three quarters full.
 bool holds(std::size_t cells, std::size_t count) { return count <= cells - cells / 4; }
 
-// The text an entry's slot node holds.
-const char* text_at(const SlotCell& cell) { return text_of(cell.slot); }
+// Starts loading the memory at `p` (which may be null).
+void prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
 
 }  // namespace
 
 std::uint32_t slot_hash(const char* text, std::size_t length) {
   std::uint64_t h = length * kMultiplier;
-  for (; length >= 8; text += 8, length -= 8) {
-    h = (h ^ word_at(text, 8)) * kMultiplier;
-    h ^= h >> 29;
+  if (length != 0) {
+    for (std::size_t done = 8; done < length; done += 8, text += 8) {
+      h = (h ^ load64(text)) * kMultiplier;
+      h ^= h >> 29;
+    }
+    h = (h ^ tail_word(text, length - (length - 1) / 8 * 8)) * kMultiplier;
   }
-  h = (h ^ word_at(text, length)) * kMultiplier;
   h ^= h >> 32;
   h *= 0xD6E8FEB86659FD93ull;
   return static_cast<std::uint32_t>(h >> 32);
@@ -47,12 +78,13 @@ SlotCell* SlotIndex::Find(const char* text, std::uint32_t hash) const {
   Table* const t = table();
   if (t == nullptr) return nullptr;
   SlotCell* const cells = cells_of(t);
-  // The hash settles every cell but the one holding the text (and a rare equal hash), so
-  // only that cell's slot block is read.
   for (std::size_t i = hash & t->mask;; i = (i + 1) & t->mask) {
     SlotCell& cell = cells[i];
-    if (cell.slot == nullptr) return nullptr;
-    if (cell.hash == hash && std::strcmp(text_at(cell), text) == 0) return &cell;
+    if (cell.Empty()) return nullptr;
+    if (!cell.Matches(hash)) continue;
+    prefetch(cell.Value());
+    CListNode* const slot = cell.Slot();
+    if (slot_head(slot).hash == hash && same_text(text_of(slot), text)) return &cell;
   }
 }
 
@@ -67,12 +99,13 @@ bool SlotIndex::Reserve(std::size_t n) {
   return Resize(grown);
 }
 
-SlotCell* SlotIndex::Insert(CListNode* slot, std::uint32_t hash, std::int32_t position) {
+SlotCell* SlotIndex::Insert(CListNode* slot, CListNode* value, std::uint32_t hash) {
   Table* const t = table();
   SlotCell* const cells = cells_of(t);
   std::size_t i = hash & t->mask;
-  while (cells[i].slot != nullptr) i = (i + 1) & t->mask;
-  cells[i] = SlotCell{slot, hash, position};
+  while (!cells[i].Empty()) i = (i + 1) & t->mask;
+  slot_head(slot).hash = hash;
+  cells[i].Set(slot, value, hash);
   ++t->count;
   return &cells[i];
 }
@@ -84,14 +117,13 @@ void SlotIndex::Erase(SlotCell* cell) {
   // Each entry behind the hole that may move into it (its home is not in the cells between
   // the hole and itself) does, and leaves a hole of its own, up to the first empty cell.
   std::size_t hole = static_cast<std::size_t>(cell - cells);
-  for (std::size_t j = (hole + 1) & mask; cells[j].slot != nullptr; j = (j + 1) & mask) {
-    const std::size_t home = cells[j].hash & mask;
-    if (((j - home) & mask) >= ((j - hole) & mask)) {
+  for (std::size_t j = (hole + 1) & mask; !cells[j].Empty(); j = (j + 1) & mask) {
+    if (((j - home(cells[j], mask)) & mask) >= ((j - hole) & mask)) {
       cells[hole] = cells[j];
       hole = j;
     }
   }
-  cells[hole].slot = nullptr;
+  cells[hole] = SlotCell();
   if (--t->count < (mask + 1) / 8 && mask + 1 > kMinCells)
     static_cast<void>(Resize((mask + 1) / 2));  // a larger table only costs memory
 }
@@ -107,17 +139,25 @@ bool SlotIndex::Resize(std::size_t cells) {
   if (fresh == nullptr) return false;
   Table* const old = table();
   *fresh = Table{0, cells - 1, old == nullptr || old->exact};
-  std::memset(static_cast<void*>(cells_of(fresh)), 0, cells * sizeof(SlotCell));
+  SlotCell* const to = cells_of(fresh);
+  for (std::size_t i = 0; i < cells; ++i) to[i] = SlotCell();
   room_.table = fresh;
-  if (old != nullptr) {
-    SlotCell* const from = cells_of(old);
-    for (std::size_t i = 0; i <= old->mask; ++i)
-      if (from[i].slot != nullptr) Insert(from[i].slot, from[i].hash, from[i].position);
-    heap_free(old);
+  if (old == nullptr) return true;
+  // Each entry's home comes from the hash in its slot's block: the blocks a few cells ahead
+  // start loading while these are moved.
+  constexpr std::size_t kAhead = 8;
+  SlotCell* const from = cells_of(old);
+  for (std::size_t i = 0; i <= old->mask; ++i) {
+    if (i + kAhead <= old->mask && !from[i + kAhead].Empty()) prefetch(from[i + kAhead].Slot());
+    if (from[i].Empty()) continue;
+    std::size_t k = home(from[i], fresh->mask);
+    while (!to[k].Empty()) k = (k + 1) & fresh->mask;
+    to[k] = from[i];
+    ++fresh->count;
   }
+  heap_free(old);
   return true;
 }
-
 bool SlotIndex::CopyTo(SlotIndex& copy) const {
   copy.Clear();
   const Table* const t = table();

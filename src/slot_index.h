@@ -7,29 +7,70 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "list_ring.h"
-#include "text_node.h"
 #include "zolista/dllmemory.h"
 
 namespace zl {
 
-// One entry: the slot node it names (null in an empty cell), the hash of that node's text,
-// and the pair's position. The pair's value node is kept in the slot node's block, in its
-// first word (pair_value): a lookup that has found the slot has that word in the same cache
-// line as the text it compared.
-struct SlotCell {
-  CListNode* slot;
+// What a slot node's block holds between the node and its text (the container's slot list
+// makes its nodes so): the hash of the text and the pair's position, both meaningful only
+// while an entry names the node. A lookup that has found its cell reads them in the cache
+// line of the text it compares.
+struct SlotHead {
   std::uint32_t hash;
   std::int32_t position;
 };
 
-// The value node of the pair whose slot node an entry names (null when its position has no
-// value: lists of unequal length). The word means nothing in a slot node no entry names.
-inline CListNode*& pair_value(CListNode* slot) { return node_word(slot); }
+// The bytes of SlotHead in 32-bit words, as CStrList::m_textsInNode counts them.
+constexpr unsigned char kSlotHeadWords = sizeof(SlotHead) / 4;
+
+inline SlotHead& slot_head(CListNode* slot) {
+  return *std::launder(
+      reinterpret_cast<SlotHead*>(reinterpret_cast<char*>(slot) + sizeof(CListNode)));
+}
 
 // The hash of the `length` bytes at `text`.
 std::uint32_t slot_hash(const char* text, std::size_t length);
+
+// One entry: the slot node it names (null in an empty cell) and the value node of its pair
+// (null when its position has no value: lists of unequal length). A node's address is a
+// multiple of its alignment, so the low bits of both words are free: they hold a fragment of
+// the text's hash, which settles every cell but the one holding the text without reaching a
+// slot's block.
+class SlotCell {
+ public:
+  bool Empty() const { return slot_ == 0; }
+  CListNode* Slot() const { return reinterpret_cast<CListNode*>(slot_ & ~kMask); }
+  CListNode* Value() const { return reinterpret_cast<CListNode*>(value_ & ~kMask); }
+  // The pair's position (exact while the index says so).
+  std::int32_t& Position() const { return slot_head(Slot()).position; }
+  void SetValue(CListNode* value) { value_ = bits(value) | (value_ & kMask); }
+
+ private:
+  friend class SlotIndex;
+  static constexpr std::uintptr_t kMask = alignof(CListNode) - 1;
+  static constexpr int kBits = alignof(CListNode) == 8 ? 3 : 2;
+
+  static std::uintptr_t bits(const CListNode* node) {
+    return reinterpret_cast<std::uintptr_t>(node);
+  }
+  // The fragment of `hash` in the low bits of the two words, from its highest bits (the home
+  // cell comes from its lowest).
+  static std::uintptr_t SlotTag(std::uint32_t hash) { return (hash >> (32 - kBits)) & kMask; }
+  static std::uintptr_t ValueTag(std::uint32_t hash) { return (hash >> (32 - 2 * kBits)) & kMask; }
+  bool Matches(std::uint32_t hash) const {
+    return (slot_ & kMask) == SlotTag(hash) && (value_ & kMask) == ValueTag(hash);
+  }
+  void Set(CListNode* slot, CListNode* value, std::uint32_t hash) {
+    slot_ = bits(slot) | SlotTag(hash);
+    value_ = bits(value) | ValueTag(hash);
+  }
+
+  std::uintptr_t slot_;
+  std::uintptr_t value_;
+};
 
 // A view of a container's index. The table is one block of the library heap: a header (the
 // number of entries, the cell mask and whether every position is exact) and a power of two
@@ -45,12 +86,13 @@ class SlotIndex {
   std::size_t Size() const { return table() != nullptr ? table()->count : 0; }
 
   // Whether every entry's position is exact (always while the index is empty).
-  bool PositionsExact() const { return table() == nullptr || table()->exact || Size() == 0; }
+  bool PositionsExact() const { return Size() == 0 || table()->exact; }
   void SetPositionsExact(bool exact) {
     if (table() != nullptr) table()->exact = exact;
   }
 
-  // The entry of the exact text, or null.
+  // The entry of the exact text, or null. The value's block starts loading as soon as the
+  // cell is found, beside the slot's.
   SlotCell* Find(const char* text) const;
   // The same with the text's hash known.
   SlotCell* Find(const char* text, std::uint32_t hash) const;
@@ -58,8 +100,14 @@ class SlotIndex {
   // Makes room for `n` entries: false, with nothing changed, when the heap cannot hold the
   // larger table. Invalidates every cell pointer when it grows.
   bool Reserve(std::size_t n);
-  // Enters a text not in the index (room made by Reserve). Invalidates no other cell.
-  SlotCell* Insert(CListNode* slot, std::uint32_t hash, std::int32_t position);
+  // Enters `slot`, a node whose text (of hash `hash`) is not in the index, with its value
+  // node, in room made by Reserve; the node's head learns the hash. Moves no other entry.
+  SlotCell* Insert(CListNode* slot, CListNode* value, std::uint32_t hash);
+  // Points the entry at `slot`, another node of the same text.
+  static void SetSlot(SlotCell& cell, CListNode* slot) {
+    slot_head(slot).hash = slot_head(cell.Slot()).hash;
+    cell.slot_ = SlotCell::bits(slot) | (cell.slot_ & SlotCell::kMask);
+  }
   // Removes the entry; may move other entries to other cells (and shrink the table).
   void Erase(SlotCell* cell);
   // Releases the table.
@@ -79,7 +127,7 @@ class SlotIndex {
     if (t == nullptr) return;
     SlotCell* const cells = cells_of(t);
     for (std::size_t i = 0; i <= t->mask; ++i)
-      if (cells[i].slot != nullptr) visit(cells[i]);
+      if (!cells[i].Empty()) visit(cells[i]);
   }
 
  private:
@@ -93,6 +141,10 @@ class SlotIndex {
 
   Table* table() const { return static_cast<Table*>(room_.table); }
   static SlotCell* cells_of(Table* t) { return reinterpret_cast<SlotCell*>(t + 1); }
+  // The cell where the entry of `cell` would be entered first.
+  static std::size_t home(const SlotCell& cell, std::size_t mask) {
+    return slot_head(cell.Slot()).hash & mask;
+  }
   // Moves every entry into a new table of `cells` cells; false when the heap refuses it.
   bool Resize(std::size_t cells);
 

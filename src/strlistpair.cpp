@@ -18,7 +18,6 @@ namespace {
 
 using zl::is_blank;
 using zl::last_node;
-using zl::pair_value;
 using zl::SlotCell;
 using zl::SlotIndex;
 using zl::text_of;
@@ -28,9 +27,9 @@ const char kFacetSuffix[] = "_FACET__";
 const std::size_t kPrefixLength = sizeof kSlotPrefix - 1;
 const std::size_t kSuffixLength = sizeof kFacetSuffix - 1;
 
-// The container's lists keep each text in its node's block; a slot node keeps one word before
-// its text, the value node of its pair (zl::pair_value).
-constexpr unsigned char kSlotNodes = 2, kValueNodes = 1;
+// The container's lists keep each text in its node's block; a slot node keeps its SlotHead
+// before its text.
+constexpr unsigned char kSlotNodes = 1 + zl::kSlotHeadWords, kValueNodes = 1;
 
 // Appends `text` to `list`; false when the list did not grow (heap exhausted).
 bool append_text(CStrList& list, const char* text, unsigned long data) {
@@ -40,23 +39,14 @@ bool append_text(CStrList& list, const char* text, unsigned long data) {
 // The entry that names `slotNode`, or null: the entry of its text when it names that node.
 SlotCell* entry_of(const SlotIndex& index, CListNode* slotNode) {
   SlotCell* const cell = index.Find(text_of(slotNode));
-  return cell != nullptr && cell->slot == slotNode ? cell : nullptr;
-}
-
-// Starts loading the memory at `p`, which is about to be read or written.
-void prefetch(const void* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p, 1);
-#else
-  static_cast<void>(p);
-#endif
+  return cell != nullptr && cell->Slot() == slotNode ? cell : nullptr;
 }
 
 // Gives every entry its exact position: one walk of the slot list, one search a slot.
 void renumber(CStrList& slots, SlotIndex index) {
   std::int32_t i = 0;
   for (CListNode* n = slots.GetFirst(); n != nullptr; n = slots.GetNext(n), ++i)
-    if (SlotCell* cell = entry_of(index, n)) cell->position = i;
+    if (entry_of(index, n) != nullptr) zl::slot_head(n).position = i;
   index.SetPositionsExact(true);
 }
 
@@ -71,8 +61,8 @@ CListNode* attach_appended_value(CStrList& slots, CStrList& values, const SlotIn
   const unsigned long slotCount = slots.GetLength(), valueCount = values.GetLength();
   if (valueCount == slotCount) return last_node(values);
   if (valueCount > slotCount) return values.GetAt(static_cast<unsigned long>(position));
-  CListNode* const older = slots.GetAt(valueCount - 1);
-  if (entry_of(index, older) != nullptr) pair_value(older) = last_node(values);
+  if (SlotCell* older = entry_of(index, slots.GetAt(valueCount - 1)))
+    older->SetValue(last_node(values));
   return nullptr;
 }
 
@@ -127,9 +117,10 @@ bool copy_index(SlotIndex source, CStrList& sourceSlots, CStrList& slots, CStrLi
   CListNode* v = values.GetFirst();
   for (CListNode* s = slots.GetFirst(); s != nullptr; s = slots.GetNext(s), ++i) {
     SlotCell* const cell = copy.Find(text_of(s));
-    if (cell != nullptr && cell->position == i) {
-      cell->slot = s;
-      pair_value(s) = v;
+    if (cell != nullptr && cell->Position() == i) {
+      SlotIndex::SetSlot(*cell, s);
+      cell->Position() = i;
+      cell->SetValue(v);
     }
     if (v != nullptr) v = values.GetNext(v);
   }
@@ -217,11 +208,11 @@ const char* CzoStrListPair::GetValue(const char* slot, unsigned long* data) {
   const SlotIndex index(m_slotIndex);
   const SlotCell* const cell = index.Find(slot);
   if (cell == nullptr) return nullptr;
-  CListNode* const value = pair_value(cell->slot);
+  CListNode* const value = cell->Value();
   if (data != nullptr) *data = value != nullptr ? zl::ListRing::Data(value) : 0;
   if (value == nullptr) return nullptr;
   if (index.PositionsExact())
-    zl::ListRing::SetLastAccess(m_values, value, static_cast<unsigned long>(cell->position));
+    zl::ListRing::SetLastAccess(m_values, value, static_cast<unsigned long>(cell->Position()));
   return text_of(value);
 }
 
@@ -251,16 +242,15 @@ int CzoStrListPair::IsMember(const char* slot) {
 
 int CzoStrListPair::SetValue(const char* slot, const char* value, unsigned long data) {
   if (slot == nullptr || *slot == '\0') return 0;
-  const SlotCell* const cell = SlotIndex(m_slotIndex).Find(slot);
+  SlotCell* const cell = SlotIndex(m_slotIndex).Find(slot);
   if (cell == nullptr) return appendPair(slot, value, data);
   // Replace the value: the new node goes in before the old one is taken out, so an exhausted
   // heap leaves the old value in place.
-  CListNode*& pairValue = pair_value(cell->slot);
-  CListNode* const old = pairValue;
+  CListNode* const old = cell->Value();
   if (old == nullptr) return 1;
   char* const text = const_cast<char*>(value != nullptr ? value : "");
   if (!zl::inserted(m_values, [&] { m_values.Insert(old, text, data); })) return 0;
-  pairValue = old->Prev();
+  cell->SetValue(old->Prev());
   m_values.Remove(old);
   return 1;
 }
@@ -284,14 +274,15 @@ int CzoStrListPair::appendPair(const char* slot, const char* value, unsigned lon
     return 0;
   }
   CListNode* const slotNode = last_node(m_slots);
-  pair_value(slotNode) = attach_appended_value(m_slots, m_values, index, position);
+  CListNode* const valueNode = attach_appended_value(m_slots, m_values, index, position);
   if (fresh) {
-    index.Insert(slotNode, hash, position);
+    index.Insert(slotNode, valueNode, hash);
   } else {
     SlotCell* const cell = index.Find(slot, hash);
-    cell->slot = slotNode;
-    cell->position = position;
+    SlotIndex::SetSlot(*cell, slotNode);
+    cell->SetValue(valueNode);
   }
+  zl::slot_head(slotNode).position = position;
   return 1;
 }
 
@@ -300,13 +291,12 @@ int CzoStrListPair::DeleteSlot(const char* slot) {
   SlotIndex index(m_slotIndex);
   SlotCell* const cell = index.Find(slot);
   if (cell == nullptr) return 0;
-  CListNode* const slotNode = cell->slot;
-  CListNode* const valueNode = pair_value(slotNode);
+  CListNode* const slotNode = cell->Slot();
+  CListNode* const valueNode = cell->Value();
   if (valueNode == nullptr) return 0;
-  prefetch(valueNode);
   // Only the last pair leaves every other position as it was.
-  const bool last = cell->position + 1 == static_cast<std::int32_t>(m_slots.GetLength());
-  index.Erase(cell);  // while the value's node is on its way
+  const bool last = cell->Position() + 1 == static_cast<std::int32_t>(m_slots.GetLength());
+  index.Erase(cell);  // while the value's node is on its way (Find started its load)
   m_slots.Remove(slotNode);
   m_values.Remove(valueNode);
   if (!last) index.SetPositionsExact(false);
@@ -338,12 +328,12 @@ int CzoStrListPair::rebuildIndex() {
     const std::size_t length = std::strlen(text);
     const std::uint32_t hash = zl::slot_hash(text, length);
     if (SlotCell* cell = fresh.Find(text, hash)) {
-      cell->slot = s;
-      cell->position = i;
+      SlotIndex::SetSlot(*cell, s);
+      cell->SetValue(v);
     } else {
-      fresh.Insert(s, hash, i);
+      fresh.Insert(s, v, hash);
     }
-    pair_value(s) = v;
+    zl::slot_head(s).position = i;
     if (v != nullptr) v = m_values.GetNext(v);
   }
   SlotIndex index(m_slotIndex);

@@ -1,9 +1,9 @@
 // text_node.h - a list node and its text in one block of the library heap, as the slot/value
 // container's own two lists hold them (CStrList::m_textsInNode).
 //
-// The block is the node, then `words` pointer words for the list's owner, then the text with
-// its zero. Released as a node is (operator delete of the node frees the block), and the
-// list's DeleteItem leaves the text alone. Internal to the library: not exported.
+// The block is the node, then `words` 32-bit words for the list's owner (zero at first),
+// then the text with its zero. Released as a node is (operator delete of the node frees the block),
+// and the list's DeleteItem leaves the text alone. Internal to the library: not exported.
 #ifndef ZOLISTA_SRC_TEXT_NODE_H
 #define ZOLISTA_SRC_TEXT_NODE_H
 
@@ -16,25 +16,18 @@
 
 namespace zl {
 
-// A node holding a copy of `text` (null stands for the empty text) and `data`, its `words`
-// words null; null when the heap is exhausted or the block would not fit in a size_t.
+// A node holding a copy of `text` (null stands for the empty text) and `data`; null when the heap
+// is exhausted or the block would not fit in a size_t.
 inline CListNode* make_text_node(const char* text, unsigned long data, std::size_t words) {
   if (text == nullptr) text = "";
-  const std::size_t head = sizeof(CListNode) + words * sizeof(CListNode*);
+  const std::size_t head = sizeof(CListNode) + words * 4;
   const std::size_t size = std::strlen(text) + 1;
   if (size > static_cast<std::size_t>(-1) - head) return nullptr;
   char* const block = static_cast<char*>(heap_alloc(head + size));
   if (block == nullptr) return nullptr;
-  for (std::size_t w = 0; w < words; ++w)
-    ::new (block + sizeof(CListNode) + w * sizeof(CListNode*)) CListNode*(nullptr);
+  std::memset(block + sizeof(CListNode), 0, head - sizeof(CListNode));
   std::memcpy(block + head, text, size);
   return ::new (block) CListNode(block + head, data);
-}
-
-// The first owner's word of a node made with at least one.
-inline CListNode*& node_word(CListNode* node) {
-  return *std::launder(
-      reinterpret_cast<CListNode**>(reinterpret_cast<char*>(node) + sizeof(CListNode)));
 }
 
 }  // namespace zl

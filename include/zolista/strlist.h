@@ -207,7 +207,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   friend class CzoStrListPair;
   // In the padding behind m_bQuickLookup (no offset moves): 0 for a list whose every string
   // is a block of its own; otherwise its nodes are made by the library with their texts in
-  // the node's own block, after m_textsInNode - 1 pointer words (the container's own lists).
+  // the node's own block, after m_textsInNode - 1 32-bit words (the container's own lists).
   unsigned char m_textsInNode = 0;
 
  protected:

@@ -80,10 +80,22 @@ struct TextKey {
 };
 
 // Reads every pair of lists of equal length into `keys`, the key text taken from the value
-// (`byValue`) or the slot. False when the heap cannot hold the array.
+// (`byValue`) or the slot. False when the heap cannot hold the array. When every pair has an
+// entry with its exact position, the pairs are read from the index's cells, whose blocks load
+// side by side; otherwise along the lists, one node after the other.
 template <class Key>
-bool gather_keys(CStrList& slots, CStrList& values, bool byValue, KeyVec<Key>& keys) {
+bool gather_keys(CStrList& slots, CStrList& values, SlotIndex& index, bool byValue,
+                 KeyVec<Key>& keys) {
   if (!zl::heap_try([&] { keys.reserve(slots.GetLength()); })) return false;
+  if (index.Size() == slots.GetLength() && index.PositionsExact()) {
+    index.ForEach([&](SlotCell& cell) {
+      CListNode* const s = cell.Slot();
+      CListNode* const v = cell.Value();
+      const auto position = static_cast<std::uint32_t>(cell.Position());
+      keys.push_back(Key::Make(text_of(byValue ? v : s), position, s, v));
+    });
+    return true;
+  }
   std::uint32_t i = 0;
   CListNode* v = values.GetFirst();
   zl::ListRing::ForEachNode(slots, [&](CListNode* s) {
@@ -164,7 +176,7 @@ int reorder_pairs(CStrList& slots, CStrList& values, SlotIndex& index, const Key
 template <class Key>
 int sort_pairs(CStrList& slots, CStrList& values, SlotIndex index, bool byValue) {
   KeyVec<Key> keys;
-  if (!gather_keys(slots, values, byValue, keys)) return 0;
+  if (!gather_keys(slots, values, index, byValue, keys)) return 0;
   std::sort(keys.begin(), keys.end());
   return reorder_pairs(slots, values, index, keys, byValue);
 }

@@ -45,15 +45,6 @@ bool same_text(const char* a, const char* b) {
 // Whether the cells may hold `count` entries: at most three quarters full.
 bool holds(std::size_t cells, std::size_t count) { return count <= cells - cells / 4; }
 
-// Starts loading the memory at `p` (which may be null).
-void prefetch(const void* p) {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  static_cast<void>(p);
-#endif
-}
-
 }  // namespace
 
 std::uint32_t slot_hash(const char* text, std::size_t length) {

@@ -31,6 +31,15 @@ inline SlotHead& slot_head(CListNode* slot) {
       reinterpret_cast<SlotHead*>(reinterpret_cast<char*>(slot) + sizeof(CListNode)));
 }
 
+// Starts loading the memory at `p` (which may be null).
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
+
 // The hash of the `length` bytes at `text`.
 std::uint32_t slot_hash(const char* text, std::size_t length);
 
@@ -120,14 +129,20 @@ class SlotIndex {
   void Swap(SlotIndex& other);
 
   // Calls visit(cell) for every entry, in no particular order; visit must not change which
-  // entries exist.
+  // entries exist. The blocks of the entries a few cells ahead start loading meanwhile.
   template <class Visit>
   void ForEach(Visit visit) {
     Table* t = table();
     if (t == nullptr) return;
     SlotCell* const cells = cells_of(t);
-    for (std::size_t i = 0; i <= t->mask; ++i)
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i <= t->mask; ++i) {
+      if (i + kAhead <= t->mask && !cells[i + kAhead].Empty()) {
+        prefetch(cells[i + kAhead].Slot());
+        prefetch(cells[i + kAhead].Value());
+      }
       if (!cells[i].Empty()) visit(cells[i]);
+    }
   }
 
  private:

@@ -115,7 +115,8 @@ void SlotIndex::Erase(SlotCell* cell) {
     }
   }
   cells[hole] = SlotCell();
-  if (--t->count < (mask + 1) / 8 && mask + 1 > kMinCells)
+  if (--t->count == 0) t->exact = true;  // no entry, no position to doubt
+  if (t->count < (mask + 1) / 8 && mask + 1 > kMinCells)
     static_cast<void>(Resize((mask + 1) / 2));  // a larger table only costs memory
 }
 

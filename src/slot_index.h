@@ -95,7 +95,7 @@ class SlotIndex {
   std::size_t Size() const { return table() != nullptr ? table()->count : 0; }
 
   // Whether every entry's position is exact (always while the index is empty).
-  bool PositionsExact() const { return Size() == 0 || table()->exact; }
+  bool PositionsExact() const { return table() == nullptr || table()->exact; }
   void SetPositionsExact(bool exact) {
     if (table() != nullptr) table()->exact = exact;
   }

@@ -296,10 +296,10 @@ int CzoStrListPair::DeleteSlot(const char* slot) {
   if (valueNode == nullptr) return 0;
   // Only the last pair leaves every other position as it was.
   const bool last = cell->Position() + 1 == static_cast<std::int32_t>(m_slots.GetLength());
+  if (!last) index.SetPositionsExact(false);  // unless the index empties now
   index.Erase(cell);  // while the value's node is on its way (Find started its load)
   m_slots.Remove(slotNode);
   m_values.Remove(valueNode);
-  if (!last) index.SetPositionsExact(false);
   return 1;
 }
 

@@ -1950,6 +1950,26 @@ TEST_F(StrListPair, SortsOfRepeatedSlotsSurviveHeapExhaustion) {
         false);
 }
 
+// Positions a DeleteSlot left in doubt are known again once the index has no entry: a
+// lookup then leaves the value list's cache at the value, so the next positional read is one
+// step from it rather than a walk from an end.
+TEST(ContainerIndex, AnEmptiedIndexKnowsItsPositionsAgain) {
+  CzoStrListPair c;
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(c.Append("r", "old", 0), 1);
+  ASSERT_EQ(c.Append("x", "x", 0), 1);
+  ASSERT_EQ(c.Append("r", "new", 0), 1);
+  ASSERT_EQ(c.DeleteSlot("x"), 1);  // not the last pair: positions in doubt
+  ASSERT_EQ(c.DeleteSlot("r"), 1);  // the index is empty, 20 unindexed pairs stay
+  ASSERT_EQ(c.IsMember("r"), 0);
+  ASSERT_EQ(c.Append("y", "y", 0), 1);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(c.Append(("z" + std::to_string(i)).c_str(), "z", 0), 1);
+  ASSERT_STREQ(c.GetValue("y", nullptr), "y");
+  const unsigned long before = zolista_list_steps();
+  EXPECT_STREQ(c.GetValueAt(21), "z");
+  EXPECT_LE(zolista_list_steps() - before, 1u);
+  ExpectConsistent(c, {}, false);
+}
+
 // A pair is two heap blocks (each node holds its text) and the index one table for all
 // pairs, which doubles as it fills and halves after mass deletions, so neither growth nor
 // churn at any size costs more than the pairs' own blocks, amortized. Seen in the library

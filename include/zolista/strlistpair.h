@@ -58,10 +58,10 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// copied as one block. The row reader's "present ignoring case" test is O(log n) a row.
 ///
 /// @par Memory
-/// A pair takes two heap blocks: each node of the two lists holds its text in its own block
-/// (a slot node also the word naming its value's node). The index is one block of 16 bytes a
-/// cell (12 on 32-bit targets) for every pair, between 3/8 and 3/4 of its cells in use after
-/// growth. The guide's Costs page gives measured figures.
+/// A pair takes two heap blocks: each node of the two lists holds its text in its own block,
+/// a slot node also its text's hash and its position (8 bytes). The index is one block of two
+/// pointers a cell (16 bytes, 8 on 32-bit targets), at most 3/4 of its cells in use (at least
+/// 3/8 while it grows, 1/8 after deletions). The guide's Costs page gives measured figures.
 ///
 /// @par Positional reads after a lookup
 /// A lookup by name that finds a value leaves the value list positioned at it, so reading the

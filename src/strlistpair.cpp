@@ -12,6 +12,7 @@
 #include "list_ring.h"
 #include "slot_index.h"
 #include "text_limits.h"
+#include "text_node.h"
 #include "zostring_appender.h"
 
 namespace {
@@ -145,11 +146,9 @@ CzoStrListPair::CzoStrListPair(CStrList& slots, CStrList& values) : CzoStrListPa
 }
 
 CzoStrListPair::~CzoStrListPair() {
-  SlotIndex(m_slotIndex).Clear();
   m_columnDelimiter.Empty();
   m_rowDelimiter.Empty();
-  m_values.RemoveAll();
-  m_slots.RemoveAll();
+  clearPairs();
 }
 
 const CzoStrListPair& CzoStrListPair::operator=(CzoStrListPair& other) {
@@ -268,12 +267,21 @@ int CzoStrListPair::appendPair(const char* slot, const char* value, unsigned lon
   const bool fresh = index.Find(slot, hash) == nullptr;
   // Room for a new entry first: once both nodes are in, nothing can fail.
   if (fresh && !index.Reserve(index.Size() + 1)) return 0;
-  if (!append_text(m_slots, slot, 0)) return 0;
-  if (!append_text(m_values, value != nullptr ? value : "", data)) {
-    zl::remove_last(m_slots);
+  // Both nodes are made first (the lists' own insertion path, without its virtual calls: the
+  // lists are the container's own), so that a refusal leaves nothing to undo.
+  CListNode* const slotNode = zl::make_text_node(slot, 0, kSlotNodes - 1);
+  CListNode* const newValue = zl::make_text_node(value, data, kValueNodes - 1);
+  if (slotNode == nullptr || newValue == nullptr || !zl::ListRing::AppendNode(m_slots, slotNode)) {
+    zl::heap_free(slotNode);
+    zl::heap_free(newValue);
     return 0;
   }
-  CListNode* const slotNode = last_node(m_slots);
+  if (!zl::ListRing::AppendNode(m_values, newValue)) {
+    zl::ListRing::Unlink(m_slots, slotNode);
+    zl::heap_free(slotNode);
+    zl::heap_free(newValue);
+    return 0;
+  }
   CListNode* const valueNode = attach_appended_value(m_slots, m_values, index, position);
   if (fresh) {
     index.Insert(slotNode, valueNode, hash);
@@ -307,8 +315,8 @@ void CzoStrListPair::RemoveAll() { clearPairs(); }
 
 void CzoStrListPair::clearPairs() {
   SlotIndex(m_slotIndex).Clear();
-  m_slots.RemoveAll();
-  m_values.RemoveAll();
+  zl::ListRing::DeleteTextNodes(m_slots);
+  zl::ListRing::DeleteTextNodes(m_values);
 }
 
 int CzoStrListPair::rebuildIndex() {

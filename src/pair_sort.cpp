@@ -24,7 +24,7 @@ using zl::SlotIndex;
 using zl::text_of;
 
 // How many pairs ahead of the one being linked a sort starts loading nodes.
-constexpr std::size_t kRelinkAhead = 8;
+constexpr std::size_t kRelinkAhead = 16;
 
 template <class Key>
 using KeyVec = std::vector<Key, zolista::HeapAllocator<Key>>;

@@ -135,7 +135,7 @@ class SlotIndex {
     Table* t = table();
     if (t == nullptr) return;
     SlotCell* const cells = cells_of(t);
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 24;
     for (std::size_t i = 0; i <= t->mask; ++i) {
       if (i + kAhead <= t->mask && !cells[i + kAhead].Empty()) {
         prefetch(cells[i + kAhead].Slot());

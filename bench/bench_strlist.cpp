@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "hostutil.h"
@@ -45,7 +46,7 @@ std::vector<std::string> Probes(long n) {
   return probes;
 }
 
-// IsMember with the quick-lookup set: logarithmic.
+// IsMember with the quick-lookup set: a hash lookup.
 void BM_IsMemberQuickLookup(benchmark::State& state) {
   CStrList list(true);
   FillList(list, state.range(0));
@@ -57,7 +58,7 @@ void BM_IsMemberQuickLookup(benchmark::State& state) {
 BENCHMARK(BM_IsMemberQuickLookup)
     ->RangeMultiplier(10)
     ->Range(1000, 1000000)
-    ->Complexity(benchmark::oLogN);
+    ->Complexity(benchmark::o1);
 
 // IsMember by the walk (quick lookup off): linear.
 void BM_IsMemberWalk(benchmark::State& state) {
@@ -80,6 +81,25 @@ void BM_StdSetFind(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_StdSetFind)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oLogN);
+
+// Baseline: std::unordered_set of the folded keys, each probe folded before its lookup (what
+// a host keeping its own case-insensitive set does).
+void BM_StdUnorderedSetFoldedFind(benchmark::State& state) {
+  auto fold = [](std::string text) {
+    for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return text;
+  };
+  std::unordered_set<std::string> set;
+  for (long i = 0; i < state.range(0); ++i) set.insert(fold(Word(i)));
+  std::vector<std::string> probes = Probes(state.range(0));
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(set.count(fold(probes[i++ % probes.size()])));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StdUnorderedSetFoldedFind)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Complexity(benchmark::o1);
 
 // GetTextIndex of the last item: one step per index through the last-access cache.
 void BM_GetTextIndex(benchmark::State& state) {

@@ -45,38 +45,7 @@ bool SameLists(CStrList& list, const Items& items, bool withData) {
   return true;
 }
 
-bool Same(CzoStrListPair& c, const PairModel& m) {
-  if (c.GetLength() != m.slots.size()) return false;
-  for (std::size_t i = 0; i < m.slots.size(); ++i) {
-    unsigned long d = 7;
-    const char* slot = c.GetSlotAt(static_cast<int>(i), &d);
-    if (slot == nullptr || m.slots[i].first != slot || d != m.slots[i].second ||
-        c.GetDataAt(static_cast<int>(i)) != m.slots[i].second)
-      return false;
-  }
-  for (std::size_t i = 0; i < m.values.size(); ++i) {
-    const char* value = c.GetValueAt(static_cast<int>(i));
-    if (value == nullptr || m.values[i].first != value) return false;
-  }
-  if (c.GetValueAt(static_cast<int>(m.values.size())) != nullptr || c.GetSlotAt(-1, nullptr))
-    return false;
-  for (const auto& slot : m.slots) {
-    const std::string& s = slot.first;
-    const auto it = m.index.find(s);
-    if (c.IsMember(s.c_str()) != (it != m.index.end() ? 1 : 0)) return false;
-    unsigned long d = 7;
-    const char* value = c.GetValue(s.c_str(), &d);
-    const auto* found = m.Lookup(s);
-    if (it == m.index.end() || s.empty()) {  // an empty slot is never looked up
-      if (value != nullptr || d != 7) return false;
-    } else if (found != nullptr) {
-      if (value == nullptr || found->first != value || d != found->second) return false;
-    } else if (value != nullptr || d != 0) {
-      return false;
-    }
-  }
-  return true;
-}
+bool Same(CzoStrListPair& c, const PairModel& m) { return zfuzz::SamePairs(c, m); }
 
 std::string JoinNonEmptyFront(const Items& items, const std::string& d) {
   std::string joined;
@@ -100,53 +69,35 @@ bool FillList(CStrList& list, Items& items, Input& in) {
 
 // One step on the container `c`; the other container `o` serves assignment and equality.
 // The step's first input: a slot text, a value text and a data word.
-struct PairArgs {
+struct PairArgs : zfuzz::StepBase<PairModel> {
   PairArgs(CzoStrListPair& container, PairModel& model, CzoStrListPair& other,
            const PairModel& otherModel, Input& input, const OneFailure& oneFailure)
-      : c(container),
-        m(model),
-        o(other),
-        om(otherModel),
-        in(input),
-        failure(oneFailure),
-        step(oneFailure) {
+      : StepBase(model, oneFailure), c(container), o(other), om(otherModel), in(input) {
     s = in.Text();
     v = in.Text();
     d = in.Byte();
   }
 
   CzoStrListPair& c;
-  PairModel& m;
   CzoStrListPair& o;
   const PairModel& om;
   Input& in;
-  const OneFailure& failure;
-  const FailureWatch step;  // from the start of the step
   std::string s, v;
   unsigned long d = 0;
-  std::vector<PairModel> allowed;  // further states a refused allocation may leave
   // What the container side read or built for the model side.
   unsigned kind = 0;
   bool assigned = false, filled = false;
   Items first, second;
 };
 
-// A step: the operation on the container, answering its answer (-1 for a step that checks
-// its own reads); then the rules on the model, answering what the container must (null: -1),
-// with the states a refused allocation may leave besides the one before the step.
-struct PairOp {
-  const char* name;
-  int (*container)(PairArgs&);
-  int (*model)(PairArgs&);
-};
+using PairOp = zfuzz::StepRow<PairArgs>;
+using zfuzz::kNoAnswer;
 
-int NoAnswer(PairArgs&) { return -1; }
-
-int SetValue(PairArgs& a) { return a.c.SetValue(a.s.c_str(), a.v.c_str(), a.d); }
-int ModelSetValue(PairArgs& a) { return a.m.SetValue(a.s, a.v, a.d); }
+long SetValue(PairArgs& a) { return a.c.SetValue(a.s.c_str(), a.v.c_str(), a.d); }
+long ModelSetValue(PairArgs& a) { return a.m.SetValue(a.s, a.v, a.d); }
 
 // Lookups into a text and into a buffer of exactly the given size.
-int CheckLookups(PairArgs& a) {
+long CheckLookups(PairArgs& a) {
   const auto* found = a.m.Lookup(a.s);
   const std::string value = found != nullptr ? found->first : std::string();
   const FailureWatch watch(a.failure);
@@ -164,22 +115,22 @@ int CheckLookups(PairArgs& a) {
     ZF_CHECK(copied == 0 && buffer.get()[0] == '\x7f');
   else
     ZF_CHECK(copied == 1 && buffer.Holds(value.substr(0, size - 1)));
-  return -1;
+  return kNoAnswer;
 }
 
 // The keyed sorts, picked by one more byte.
 const SortKind kKeyedSorts[] = {SortKind::kSlotNumber, SortKind::kValue, SortKind::kValueNumber};
-int KeyedSort(PairArgs& a) {
+long KeyedSort(PairArgs& a) {
   a.kind = a.in.Byte() % 3;
   return a.kind == 0   ? a.c.SortAsNumber()
          : a.kind == 1 ? a.c.SortByValue()
                        : a.c.SortByValueAsNumber();
 }
 
-int ModelKeyedSort(PairArgs& a) { return a.m.Sort(kKeyedSorts[a.kind]); }
+long ModelKeyedSort(PairArgs& a) { return a.m.Sort(kKeyedSorts[a.kind]); }
 
 // Assignment from the other container, or now and then from itself.
-int Assign(PairArgs& a) {
+long Assign(PairArgs& a) {
   a.assigned = a.in.Byte() % 4 != 0;
   if (a.assigned) {
     a.c = a.o;
@@ -187,18 +138,18 @@ int Assign(PairArgs& a) {
     CzoStrListPair& self = a.c;
     a.c = self;
   }
-  return -1;
+  return kNoAnswer;
 }
-int ModelAssign(PairArgs& a) {
+long ModelAssign(PairArgs& a) {
   if (a.assigned) {
     a.m = a.om;
-    a.allowed.push_back(PairModel());
+    a.refused.Also(PairModel());
   }
-  return -1;
+  return kNoAnswer;
 }
 
 // A copy, whole or (when the failure hit it) empty, and working either way.
-int CheckCopy(PairArgs& a) {
+long CheckCopy(PairArgs& a) {
   CzoStrListPair copy(a.c);
   PairModel mc = a.m;
   const bool whole = Same(copy, mc);
@@ -212,11 +163,11 @@ int CheckCopy(PairArgs& a) {
     ZF_CHECK(got == mc.SetValue(a.s, a.v, a.d));
     ZF_CHECK(Same(copy, mc));
   }
-  return -1;
+  return kNoAnswer;
 }
 
 // Equality: both lists equal ignoring case, as joined with line feeds.
-int CheckEquality(PairArgs& a) {
+long CheckEquality(PairArgs& a) {
   const auto plain = [](const Items& x) {
     std::string j;
     for (std::size_t i = 0; i < x.size(); ++i) j += (i ? "\n" : "") + x[i].first;
@@ -227,10 +178,10 @@ int CheckEquality(PairArgs& a) {
                     zfuzz::CompareFolded(plain(m.slots), plain(a.om.slots)) == 0 &&
                     zfuzz::CompareFolded(plain(m.values), plain(a.om.values)) == 0;
   ZF_CHECK((a.c == a.o) == (same ? 1 : 0));
-  return -1;
+  return kNoAnswer;
 }
 
-int CheckFindSlots(PairArgs& a) {
+long CheckFindSlots(PairArgs& a) {
   CStrList found;
   const int got = a.c.FindSlots(a.v.c_str(), found);
   Items names;
@@ -240,21 +191,21 @@ int CheckFindSlots(PairArgs& a) {
   if (!(a.step.Hit() && got == 0))
     ZF_CHECK(got == (names.empty() ? 0 : 1) && SameLists(found, names, false));
   ZF_CHECK(a.c.FindSlots(nullptr, found) == 0);
-  return -1;
+  return kNoAnswer;
 }
 
 // AddSlots: SetValue(item, "") of every item that is not blank, in order.
-int AddSlots(PairArgs& a) {
+long AddSlots(PairArgs& a) {
   CStrList items;
   a.filled = FillList(items, a.first, a.in);
-  return a.filled ? a.c.AddSlots(items) : -1;
+  return a.filled ? a.c.AddSlots(items) : kNoAnswer;
 }
-int ModelAddSlots(PairArgs& a) {
-  if (!a.filled) return -1;
+long ModelAddSlots(PairArgs& a) {
+  if (!a.filled) return kNoAnswer;
   int expected = 0;
   for (const auto& item : a.first) {
     if (zfuzz::IsBlank(item.first)) continue;
-    a.allowed.push_back(a.m);
+    a.refused.Also(a.m);
     expected = a.m.SetValue(item.first, "", 0);
   }
   return expected;
@@ -262,12 +213,12 @@ int ModelAddSlots(PairArgs& a) {
 
 // DeleteSlots from a line-feed separated text.
 std::string NamesText(const PairArgs& a) { return a.s + "\n" + a.v + (a.d % 2 ? "\n" : ""); }
-int DeleteSlots(PairArgs& a) {
+long DeleteSlots(PairArgs& a) {
   const int answer = a.c.DeleteSlots(NamesText(a).c_str());
   ZF_CHECK(a.c.DeleteSlots(static_cast<const char*>(nullptr)) == 0);
   return answer;
 }
-int ModelDeleteSlots(PairArgs& a) {
+long ModelDeleteSlots(PairArgs& a) {
   const std::string text = NamesText(a);
   int expected = 0;
   std::size_t p = 0;
@@ -281,7 +232,7 @@ int ModelDeleteSlots(PairArgs& a) {
 }
 
 // The slot joins, into a text and into a buffer of exactly the given size.
-int CheckSlotJoins(PairArgs& a) {
+long CheckSlotJoins(PairArgs& a) {
   const std::string joined = JoinNonEmptyFront(a.m.slots, a.v);
   CzoString text;
   const FailureWatch watch(a.failure);
@@ -296,38 +247,38 @@ int CheckSlotJoins(PairArgs& a) {
     ZF_CHECK(copied == 0 && buffer.get()[0] == '\x7f');
   else
     ZF_CHECK(copied == 1 && buffer.Holds(joined.substr(0, size - 1)));
-  return -1;
+  return kNoAnswer;
 }
 
-int CheckLoadAllSlots(PairArgs& a) {
+long CheckLoadAllSlots(PairArgs& a) {
   CStrList slots(true), values;
   const int got = a.c.LoadAllSlots(slots, values);
   if (!(a.step.Hit() && got == 0))
     ZF_CHECK(got == 1 && SameLists(slots, a.m.slots, true) && SameLists(values, a.m.values, true));
-  return -1;
+  return kNoAnswer;
 }
 
 // UnLoadAllSlots, replacing or setting.
-int UnLoadAllSlots(PairArgs& a) {
+long UnLoadAllSlots(PairArgs& a) {
   CStrList slots, values;
   const bool filledSlots = FillList(slots, a.first, a.in);
   a.filled = FillList(values, a.second, a.in) && filledSlots;
-  if (!a.filled) return -1;
+  if (!a.filled) return kNoAnswer;
   const int answer = a.c.UnLoadAllSlots(&slots, &values, a.d % 2 != 0 ? 1 : 0);
   ZF_CHECK(a.c.UnLoadAllSlots(nullptr, &values, 0) == 0);
   return answer;
 }
-int ModelUnLoadAllSlots(PairArgs& a) {
-  if (!a.filled) return -1;
+long ModelUnLoadAllSlots(PairArgs& a) {
+  if (!a.filled) return kNoAnswer;
   if (a.d % 2 != 0) {
-    a.allowed.push_back(PairModel());
+    a.refused.Also(PairModel());
     a.m.slots = a.first;
     a.m.values = a.second;
     a.m.Rebuild();
   } else {
     for (std::size_t i = 0; i < a.first.size(); ++i) {
       if (a.first[i].first.empty()) continue;
-      a.allowed.push_back(a.m);
+      a.refused.Also(a.m);
       a.m.SetValue(a.first[i].first, i < a.second.size() ? a.second[i].first : std::string(), 0);
     }
   }
@@ -335,12 +286,12 @@ int ModelUnLoadAllSlots(PairArgs& a) {
 }
 
 // The blob of lists that may differ in length, with the delimiters just set.
-int CheckBlob(PairArgs& a) {
+long CheckBlob(PairArgs& a) {
   const std::string& col = a.s;
   const std::string& row = a.v;
   const FailureWatch delimiters(a.failure);
   a.c.SetDelimiters(col.c_str(), row.c_str());
-  if (delimiters.Hit()) return -1;  // a delimiter may have kept its text or be unset
+  if (delimiters.Hit()) return kNoAnswer;  // a delimiter may have kept its text or be unset
   ZF_CHECK(a.c.ColumnDelimiter() != nullptr && col == a.c.ColumnDelimiter());
   ZF_CHECK(a.c.RowDelimiter() != nullptr && row == a.c.RowDelimiter());
   std::string blob;
@@ -354,33 +305,30 @@ int CheckBlob(PairArgs& a) {
   const int got = a.c.GetTextBlob(text);
   if (!(watch.Hit() && got == 0))
     ZF_CHECK(got == 1 && text.Text() != nullptr && blob == text.Text());
-  return -1;
+  return kNoAnswer;
 }
 
 // The steps; an input byte picks one by its index, so the order is the corpus's language.
 const PairOp kPairOps[] = {
     {"SetValue", SetValue, ModelSetValue},
     {"SetValue", SetValue, ModelSetValue},
-    {"Append", [](PairArgs& a) { return a.c.Append(a.s.c_str(), a.v.c_str(), a.d); },
-     [](PairArgs& a) { return a.m.Append(a.s, a.v, a.d); }},
-    {"DeleteSlot", [](PairArgs& a) { return a.c.DeleteSlot(a.s.c_str()); },
-     [](PairArgs& a) { return a.m.DeleteSlot(a.s); }},
+    {"Append", [](PairArgs& a) -> long { return a.c.Append(a.s.c_str(), a.v.c_str(), a.d); },
+     [](PairArgs& a) -> long { return a.m.Append(a.s, a.v, a.d); }},
+    {"DeleteSlot", [](PairArgs& a) -> long { return a.c.DeleteSlot(a.s.c_str()); },
+     [](PairArgs& a) -> long { return a.m.DeleteSlot(a.s); }},
     {"lookups", CheckLookups, nullptr},
     // Sort: only when every slot text is indexed and the lists are equal.
-    {"Sort", [](PairArgs& a) { return a.c.Sort(); },
-     [](PairArgs& a) { return a.m.Sort(SortKind::kSlot); }},
+    {"Sort", [](PairArgs& a) -> long { return a.c.Sort(); },
+     [](PairArgs& a) -> long { return a.m.Sort(SortKind::kSlot); }},
     {"keyed sort", KeyedSort, ModelKeyedSort},
     {"keyed sort", KeyedSort, ModelKeyedSort},
     {"keyed sort", KeyedSort, ModelKeyedSort},
     {"RemoveAll",
-     [](PairArgs& a) {
+     [](PairArgs& a) -> long {
        a.c.RemoveAll();
-       return -1;
+       return kNoAnswer;
      },
-     [](PairArgs& a) {
-       a.m = PairModel();
-       return -1;
-     }},
+     zfuzz::ModelEmptied<PairArgs>},
     {"assignment", Assign, ModelAssign},
     {"copy", CheckCopy, nullptr},
     {"equality", CheckEquality, nullptr},
@@ -392,29 +340,12 @@ const PairOp kPairOps[] = {
     {"UnLoadAllSlots", UnLoadAllSlots, ModelUnLoadAllSlots},
     {"text blob", CheckBlob, nullptr},
 };
+static_assert(sizeof kPairOps / sizeof kPairOps[0] == 20, "the corpora pick pair steps by index");
 
 void PairStep(CzoStrListPair& c, PairModel& m, CzoStrListPair& o, PairModel& om, Input& in,
               const OneFailure& failure) {
-  const PairModel before = m;
   PairArgs a(c, m, o, om, in, failure);
-  const PairOp& op = kPairOps[in.Byte() % (sizeof kPairOps / sizeof kPairOps[0])];
-  const zfuzz::StepName named(op.name);
-  const int answer = op.container(a);
-  const int expected = (op.model != nullptr ? op.model : NoAnswer)(a);
-  if (a.step.Hit()) {
-    // The step got through (a refusal can be absorbed), or it answered its failure and left
-    // one of the states allowed.
-    if (answer == expected && Same(c, m)) return;
-    a.allowed.insert(a.allowed.begin(), before);
-    for (const PairModel& state : a.allowed)
-      if ((answer == -1 || answer == 0) && Same(c, state)) {
-        m = state;
-        return;
-      }
-    ZF_CHECK(!"a refused allocation left the container in no allowed state");
-  }
-  ZF_CHECK(answer == expected);
-  ZF_CHECK(Same(c, m));
+  zfuzz::RunStep(kPairOps, in.Byte(), a, [&c](const PairModel& state) { return Same(c, state); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -453,66 +384,97 @@ bool Same(CBSTStrPair& t, const TreeModel& m) {
   return true;
 }
 
-void TreeStep(CBSTStrPair& t, TreeModel& m, CBSTStrPair& other, TreeModel& om, Input& in,
+// One step on the tree `t`; the other tree serves assignment. The step's first input: a slot
+// text, a value text or none, and a data word.
+struct TreeArgs : zfuzz::StepBase<TreeModel> {
+  TreeArgs(CBSTStrPair& tree, TreeModel& model, CBSTStrPair& otherTree, const TreeModel& otherModel,
+           Input& in, const OneFailure& oneFailure)
+      : StepBase(model, oneFailure), t(tree), other(otherTree), om(otherModel) {
+    s = in.Text();
+    v = in.Text();
+    noValue = in.Byte() % 4 == 0;
+    d = in.Byte();
+    key = ztest::Folded(s);
+    known = m.count(key) != 0;
+  }
+
+  char* slot() { return &s[0]; }
+  char* value() { return noValue ? nullptr : &v[0]; }
+  TreeEntry Entry() const { return {s, !noValue, noValue ? "" : v, d}; }
+
+  CBSTStrPair& t;
+  CBSTStrPair& other;
+  const TreeModel& om;
+  std::string s, v;
+  bool noValue = false;
+  unsigned long d = 0;
+  std::string key;     // the folded slot text, the model's key
+  bool known = false;  // whether the model holds the key before the step
+};
+
+long TreeAdd(TreeArgs& a) { return a.t.Add(a.slot(), a.value(), a.d); }
+long ModelTreeAdd(TreeArgs& a) {
+  a.m[a.key] = a.Entry();
+  return 1;
+}
+
+long TreeGetValue(TreeArgs& a) {
+  const auto it = a.m.find(a.key);
+  unsigned long dd = 7;
+  const char* value = a.t.GetValue(a.slot(), &dd);
+  if (it == a.m.end())
+    ZF_CHECK(value == nullptr && dd == 7);
+  else
+    ZF_CHECK(
+        (it->second.hasValue ? value != nullptr && it->second.value == value : value == nullptr) &&
+        dd == it->second.data);
+  ZF_CHECK(a.t.Add(nullptr, &a.v[0], 0) == 0 && a.t.GetValue(nullptr, &dd) == nullptr);
+  return kNoAnswer;
+}
+
+// A copy: whole, or empty when the failure hit it.
+long TreeCopy(TreeArgs& a) {
+  CBSTStrPair copy(a.t);
+  ZF_CHECK(Same(copy, a.m) || (a.step.Hit() && Same(copy, TreeModel())));
+  return kNoAnswer;
+}
+
+// The tree's steps, picked by index as the pair steps are.
+const zfuzz::StepRow<TreeArgs> kTreeOps[] = {
+    {"tree Add", TreeAdd, ModelTreeAdd},
+    {"tree Add", TreeAdd, ModelTreeAdd},
+    {"tree Replace", [](TreeArgs& a) -> long { return a.t.Replace(a.slot(), a.value(), a.d); },
+     [](TreeArgs& a) -> long {
+       if (a.known) a.m[a.key] = a.Entry();
+       return a.known ? 1 : 0;
+     }},
+    {"tree Delete", [](TreeArgs& a) -> long { return a.t.Delete(a.slot()); },
+     [](TreeArgs& a) -> long { return static_cast<long>(a.m.erase(a.key)); }},
+    {"tree GetValue", TreeGetValue, nullptr},
+    {"tree copy", TreeCopy, nullptr},
+    // Assignment builds first, so a refused allocation leaves the tree unchanged.
+    {"tree assignment",
+     [](TreeArgs& a) {
+       a.t = a.other;
+       return kNoAnswer;
+     },
+     [](TreeArgs& a) {
+       a.m = a.om;
+       return kNoAnswer;
+     }},
+    {"tree DeleteAll",
+     [](TreeArgs& a) {
+       a.t.DeleteAll();
+       return kNoAnswer;
+     },
+     zfuzz::ModelEmptied<TreeArgs>},
+};
+static_assert(sizeof kTreeOps / sizeof kTreeOps[0] == 8, "the corpora pick tree steps by index");
+
+void TreeStep(CBSTStrPair& t, TreeModel& m, CBSTStrPair& other, const TreeModel& om, Input& in,
               const OneFailure& failure) {
-  const TreeModel before = m;
-  const FailureWatch step(failure);
-  std::string s = in.Text(), v = in.Text();
-  const bool noValue = in.Byte() % 4 == 0;
-  const unsigned long d = in.Byte();
-  int answer = -1, expected = -1;
-  const std::string key = ztest::Folded(s);
-  const auto it = m.find(key);
-  switch (in.Byte() % 8) {
-    case 0:
-    case 1:
-      answer = t.Add(&s[0], noValue ? nullptr : &v[0], d);
-      expected = 1;
-      m[key] = {s, !noValue, noValue ? "" : v, d};
-      break;
-    case 2:
-      answer = t.Replace(&s[0], noValue ? nullptr : &v[0], d);
-      expected = it != m.end() ? 1 : 0;
-      if (expected) m[key] = {s, !noValue, noValue ? "" : v, d};
-      break;
-    case 3:
-      answer = t.Delete(&s[0]);
-      expected = it != m.end() ? 1 : 0;
-      if (expected) m.erase(key);
-      break;
-    case 4: {
-      unsigned long dd = 7;
-      const char* value = t.GetValue(&s[0], &dd);
-      if (it == m.end())
-        ZF_CHECK(value == nullptr && dd == 7);
-      else
-        ZF_CHECK((it->second.hasValue ? value != nullptr && it->second.value == value
-                                      : value == nullptr) &&
-                 dd == it->second.data);
-      ZF_CHECK(t.Add(nullptr, &v[0], 0) == 0 && t.GetValue(nullptr, &dd) == nullptr);
-      break;
-    }
-    case 5: {  // a copy: whole, or empty when the failure hit it
-      CBSTStrPair copy(t);
-      ZF_CHECK(Same(copy, m) || (step.Hit() && Same(copy, TreeModel())));
-      break;
-    }
-    case 6:  // assignment: built first, so a refused allocation leaves the tree unchanged
-      t = other;
-      m = om;
-      break;
-    default:
-      t.DeleteAll();
-      m.clear();
-      break;
-  }
-  if (step.Hit() && !(answer == expected && Same(t, m))) {
-    ZF_CHECK(Same(t, before) && (answer == -1 || answer == 0));
-    m = before;
-    return;
-  }
-  ZF_CHECK(answer == expected);
-  ZF_CHECK(Same(t, m));
+  TreeArgs a(t, m, other, om, in, failure);
+  zfuzz::RunStep(kTreeOps, in.Byte(), a, [&t](const TreeModel& state) { return Same(t, state); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -549,124 +511,168 @@ std::uint32_t KeyAt(const IdModel& m, std::size_t index) {
   return it->first;
 }
 
-void IdStep(CIdList& l, IdModel& m, CIdList& other, IdModel& om, Input& in,
+// One step on the list `l`; the other list serves AppendList and assignment. The step's first
+// input: an identifier (from a small range, so that identifiers meet often; the high bits of a
+// wide word are ignored), a data word and a position.
+struct IdArgs : zfuzz::StepBase<IdModel> {
+  IdArgs(CIdList& list, IdModel& model, CIdList& otherList, const IdModel& otherModel, Input& in,
+         const OneFailure& oneFailure)
+      : StepBase(model, oneFailure), l(list), other(otherList), om(otherModel) {
+    id = in.Byte() % 16;
+    if (id == 15) id = static_cast<unsigned long>(in.Word32());
+    if (sizeof(unsigned long) > 4 && in.Byte() % 8 == 0) id |= ~0xFFFFFFFFul;
+    key = static_cast<std::uint32_t>(id);
+    d = in.Byte();
+    index = in.Below(static_cast<unsigned>(m.size() + 2));
+  }
+
+  CIdList& l;
+  CIdList& other;
+  const IdModel& om;
+  unsigned long id = 0;
+  std::uint32_t key = 0;  // the identifier as the list keeps it
+  unsigned long d = 0;
+  std::size_t index = 0;
+};
+
+long IdAppend(IdArgs& a) {
+  a.l.Append(a.id, a.d);
+  return kNoAnswer;
+}
+long ModelIdAppend(IdArgs& a) {
+  a.m[a.key] = a.d;
+  return kNoAnswer;
+}
+
+long ModelIdRemoveAt(IdArgs& a) {
+  if (a.index >= a.m.size()) return 0;
+  a.m.erase(KeyAt(a.m, a.index));
+  return 1;
+}
+
+// The positional and keyed reads.
+long IdReads(IdArgs& a) {
+  const IdModel& m = a.m;
+  unsigned long gotId = 9, gotData = 9;
+  CListNode* n = a.l.GetAt(a.index, &gotId, &gotData);
+  if (a.index < m.size())
+    ZF_CHECK(n != nullptr && gotId == KeyAt(m, a.index) && gotData == m.at(KeyAt(m, a.index)));
+  else
+    ZF_CHECK(n == nullptr && gotId == 0 && gotData == 0);
+  unsigned long at = 9;
+  const auto it = m.find(a.key);
+  const long pos = it == m.end() ? -1 : static_cast<long>(std::distance(m.begin(), it));
+  ZF_CHECK(a.l.FindPos(a.id) == pos && a.l.GetIndex(a.id, at) == (pos >= 0 ? 1 : 0) &&
+           at == static_cast<unsigned long>(pos >= 0 ? pos : 0));
+  ZF_CHECK(a.l.IsMember(a.id) == (pos >= 0 ? 1 : 0));
+  return kNoAnswer;
+}
+
+// SetAt: the entry at the position replaced, or one entered at the end.
+long ModelIdSetAt(IdArgs& a) {
+  if (a.index > a.m.size()) return 0;
+  const bool replaces = a.index < a.m.size();
+  const std::uint32_t old = replaces ? KeyAt(a.m, a.index) : a.key;
+  a.m[a.key] = a.d;
+  if (old != a.key) a.m.erase(old);
+  return 1;
+}
+
+long IdSetData(IdArgs& a) {
+  unsigned long data = a.d;
+  return a.l.SetData(a.id, data);
+}
+long ModelIdSetData(IdArgs& a) {
+  if (a.m.count(a.key) == 0) return 0;
+  a.m[a.key] = a.d;
+  return 1;
+}
+
+long IdAppendList(IdArgs& a) {
+  a.l.AppendList(a.other, a.d % 2 != 0 ? 1 : 0);
+  return kNoAnswer;
+}
+// A refused entry leaves that one entry out.
+long ModelIdAppendList(IdArgs& a) {
+  IdModel all = a.m;
+  for (const auto& e : a.om) all[e.first] = e.second;
+  for (const auto& e : a.om) {
+    if (a.m.count(e.first) != 0) continue;
+    IdModel without = all;
+    without.erase(e.first);
+    a.refused.Also(without);
+  }
+  a.m = all;
+  return kNoAnswer;
+}
+
+// A copy holds every entry it could enter.
+long IdCopy(IdArgs& a) {
+  CIdList copy(a.l);
+  if (!a.step.Hit()) {
+    ZF_CHECK(Same(copy, a.m));
+  } else {
+    ZF_CHECK(copy.GetLength() + 1 >= a.m.size());
+    for (CListNode* n = copy.GetFirst(); n != nullptr; n = copy.GetNext(n))
+      ZF_CHECK(a.m.count(static_cast<std::uint32_t>(copy.Inspect(n))) == 1);
+  }
+  return kNoAnswer;
+}
+
+// Assignment: every entry of the other list that could be entered.
+long ModelIdAssign(IdArgs& a) {
+  for (const auto& e : a.om) {
+    IdModel without = a.om;
+    without.erase(e.first);
+    a.refused.Also(without);
+  }
+  a.m = a.om;
+  return kNoAnswer;
+}
+
+// The list's steps, picked by index as the pair steps are.
+const zfuzz::StepRow<IdArgs> kIdOps[] = {
+    {"ids Append", IdAppend, ModelIdAppend},
+    {"ids Append", IdAppend, ModelIdAppend},
+    {"ids Remove",
+     [](IdArgs& a) {
+       a.l.Remove(a.l.Find(a.id));
+       return kNoAnswer;
+     },
+     [](IdArgs& a) {
+       a.m.erase(a.key);
+       return kNoAnswer;
+     }},
+    {"ids RemoveAt", [](IdArgs& a) -> long { return a.l.RemoveAt(a.index); }, ModelIdRemoveAt},
+    {"ids reads", IdReads, nullptr},
+    {"ids SetAt", [](IdArgs& a) -> long { return a.l.SetAt(a.index, a.id, a.d); }, ModelIdSetAt},
+    {"ids AddSorted", [](IdArgs& a) { return a.l.AddSorted(a.id, a.d); },
+     [](IdArgs& a) {
+       a.m[a.key] = a.d;
+       return static_cast<long>(a.m.size());
+     }},
+    {"ids SetData", IdSetData, ModelIdSetData},
+    {"ids AppendList", IdAppendList, ModelIdAppendList},
+    {"ids copy", IdCopy, nullptr},
+    {"ids assignment",
+     [](IdArgs& a) {
+       a.l = a.other;
+       return kNoAnswer;
+     },
+     ModelIdAssign},
+    {"ids RemoveAll",
+     [](IdArgs& a) {
+       a.l.RemoveAll();
+       return kNoAnswer;
+     },
+     zfuzz::ModelEmptied<IdArgs>},
+};
+static_assert(sizeof kIdOps / sizeof kIdOps[0] == 12, "the corpora pick list steps by index");
+
+void IdStep(CIdList& l, IdModel& m, CIdList& other, const IdModel& om, Input& in,
             const OneFailure& failure) {
-  const IdModel before = m;
-  std::vector<IdModel> allowed;
-  const FailureWatch step(failure);
-  // Identifiers from a small range meet often; the high bits of a wide word are ignored.
-  unsigned long id = in.Byte() % 16;
-  if (id == 15) id = static_cast<unsigned long>(in.Word32());
-  if (sizeof(unsigned long) > 4 && in.Byte() % 8 == 0) id |= ~0xFFFFFFFFul;
-  const std::uint32_t key = static_cast<std::uint32_t>(id);
-  const unsigned long d = in.Byte();
-  const std::size_t index = in.Below(static_cast<unsigned>(m.size() + 2));
-  long answer = -2, expected = -2;
-  switch (in.Byte() % 12) {
-    case 0:
-    case 1:
-      l.Append(id, d);
-      m[key] = d;
-      break;
-    case 2:
-      l.Remove(l.Find(id));
-      m.erase(key);
-      break;
-    case 3:
-      answer = l.RemoveAt(index);
-      expected = index < m.size() ? 1 : 0;
-      if (expected) m.erase(KeyAt(m, index));
-      break;
-    case 4: {
-      unsigned long gotId = 9, gotData = 9;
-      CListNode* n = l.GetAt(index, &gotId, &gotData);
-      if (index < m.size())
-        ZF_CHECK(n != nullptr && gotId == KeyAt(m, index) && gotData == m[KeyAt(m, index)]);
-      else
-        ZF_CHECK(n == nullptr && gotId == 0 && gotData == 0);
-      unsigned long at = 9;
-      const auto it = m.find(key);
-      const long pos = it == m.end() ? -1 : static_cast<long>(std::distance(m.begin(), it));
-      ZF_CHECK(l.FindPos(id) == pos && l.GetIndex(id, at) == (pos >= 0 ? 1 : 0) &&
-               at == static_cast<unsigned long>(pos >= 0 ? pos : 0));
-      ZF_CHECK(l.IsMember(id) == (pos >= 0 ? 1 : 0));
-      break;
-    }
-    case 5: {
-      answer = l.SetAt(index, id, d);
-      expected = index <= m.size() ? 1 : 0;
-      if (index == m.size()) {
-        m[key] = d;
-      } else if (index < m.size()) {
-        const std::uint32_t old = KeyAt(m, index);
-        m[key] = d;
-        if (old != key) m.erase(old);
-      }
-      break;
-    }
-    case 6:
-      answer = l.AddSorted(id, d);
-      m[key] = d;
-      expected = static_cast<long>(m.size());
-      break;
-    case 7: {
-      unsigned long dd = d;
-      answer = l.SetData(id, dd);
-      expected = m.count(key) ? 1 : 0;
-      if (expected) m[key] = d;
-      break;
-    }
-    case 8: {  // AppendList: a refused entry leaves that one entry out
-      const bool flag = d % 2 != 0;
-      l.AppendList(other, flag ? 1 : 0);
-      for (const auto& e : om) {
-        if (!m.count(e.first)) {
-          IdModel without = m;
-          for (const auto& f : om) without[f.first] = f.second;
-          without.erase(e.first);
-          allowed.push_back(without);
-        }
-      }
-      for (const auto& e : om) m[e.first] = e.second;
-      break;
-    }
-    case 9: {  // a copy holds every entry it could enter
-      CIdList copy(l);
-      if (!step.Hit()) {
-        ZF_CHECK(Same(copy, m));
-      } else {
-        ZF_CHECK(copy.GetLength() + 1 >= m.size());
-        for (CListNode* n = copy.GetFirst(); n != nullptr; n = copy.GetNext(n))
-          ZF_CHECK(m.count(static_cast<std::uint32_t>(copy.Inspect(n))) == 1);
-      }
-      break;
-    }
-    case 10:  // assignment: every entry of the other list that could be entered
-      l = other;
-      for (const auto& e : om) {
-        IdModel without = om;
-        without.erase(e.first);
-        allowed.push_back(without);
-      }
-      m = om;
-      break;
-    default:
-      l.RemoveAll();
-      m.clear();
-      break;
-  }
-  if (step.Hit() && !(answer == expected && Same(l, m))) {
-    allowed.insert(allowed.begin(), before);
-    for (const IdModel& state : allowed)
-      if (Same(l, state)) {
-        ZF_CHECK(answer == -2 || answer == 0 || answer == -1);
-        m = state;
-        return;
-      }
-    ZF_CHECK(!"a refused allocation left the identifier list in no allowed state");
-  }
-  ZF_CHECK(answer == expected);
-  ZF_CHECK(Same(l, m));
+  IdArgs a(l, m, other, om, in, failure);
+  zfuzz::RunStep(kIdOps, in.Byte(), a, [&l](const IdModel& state) { return Same(l, state); });
 }
 
 }  // namespace

@@ -96,23 +96,17 @@ void Splitting(CStrList& list, Items& model, zfuzz::Input& in, bool byChar,
     delimiter = in.Piece();
   const std::string text = in.Piece();
   const bool splits = !text.empty() && !delimiter.empty() && delimiter[0] != '\0';
-  const Items pieces = splits ? Split(text, delimiter) : Items();
   const zfuzz::FailureWatch watch(failure);
   const int answer = byChar ? list.AddTextList(text.c_str(), c)
                             : list.AddTextList(text.c_str(), delimiter.c_str());
-  if (watch.Hit() && answer == 0) {
-    // Stopped by the failure: a prefix of the pieces was appended.
-    Items partial = model;
-    for (std::size_t k = 0; !SameList(list, partial); ++k) {
-      ZF_CHECK(k < pieces.size());
-      partial.push_back(pieces[k]);
-    }
-    model = partial;
-    return;
+  // Stopped by the failure, the list holds the pieces appended before it.
+  zfuzz::Refused<Items> refused(watch.Hit() ? model : Items());
+  for (const std::string& piece : splits ? Split(text, delimiter) : Items()) {
+    model.push_back(piece);
+    if (watch.Hit()) refused.Also(model);
   }
-  ZF_CHECK(answer == (splits ? 1 : 0));
-  model.insert(model.end(), pieces.begin(), pieces.end());
-  ZF_CHECK(SameList(list, model));
+  zfuzz::Settle(watch, answer, splits ? 1 : 0, model, refused,
+                [&list](const Items& state) { return SameList(list, state); });
 }
 
 void Joining(CStrList& list, const Items& model, zfuzz::Input& in,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pair_model.h"
+#include "zolista/strlistpair.h"
 
 namespace zfuzz {
 
@@ -39,6 +40,48 @@ int CompareFolded(const std::string& a, const std::string& b) {
 }
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+namespace {
+
+// The lookup of `slot` by name answers what the model's index says: nothing for a text without
+// an entry or for the empty text (never looked up), the value and data word the entry names, or
+// a null value and data word 0 for an entry past the end of the value list.
+bool LooksUp(CzoStrListPair& c, const ztest::PairModel& m, const std::string& slot) {
+  const bool entry = m.index.count(slot) != 0;
+  if (c.IsMember(slot.c_str()) != (entry ? 1 : 0)) return false;
+  unsigned long d = 7;
+  const char* value = c.GetValue(slot.c_str(), &d);
+  const auto* found = m.Lookup(slot);
+  if (!entry || slot.empty()) return value == nullptr && d == 7;
+  if (found == nullptr) return value == nullptr && d == 0;
+  return value != nullptr && found->first == value && d == found->second;
+}
+
+}  // namespace
+
+bool SamePairs(CzoStrListPair& c, const ztest::PairModel& m) {
+  if (c.GetLength() != m.slots.size()) return false;
+  for (std::size_t i = 0; i < m.slots.size(); ++i) {
+    unsigned long d = 7;
+    const char* slot = c.GetSlotAt(static_cast<int>(i), &d);
+    if (slot == nullptr || m.slots[i].first != slot || d != m.slots[i].second ||
+        c.GetDataAt(static_cast<int>(i)) != m.slots[i].second)
+      return false;
+  }
+  for (std::size_t i = 0; i < m.values.size(); ++i) {
+    const char* value = c.GetValueAt(static_cast<int>(i));
+    if (value == nullptr || m.values[i].first != value) return false;
+  }
+  if (c.GetSlotAt(static_cast<int>(m.slots.size()), nullptr) != nullptr ||
+      c.GetValueAt(static_cast<int>(m.values.size())) != nullptr || c.GetSlotAt(-1, nullptr))
+    return false;
+  for (const auto& slot : m.slots) {
+    std::string other = slot.first;
+    for (char& ch : other) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+    if (!LooksUp(c, m, slot.first) || (other != slot.first && !LooksUp(c, m, other))) return false;
+  }
+  return true;
+}
 
 ExactBuffer::ExactBuffer(std::size_t size, char fill)
     : data_(static_cast<char*>(std::malloc(size == 0 ? 1 : size))), size_(size) {

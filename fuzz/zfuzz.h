@@ -1,5 +1,6 @@
 // zfuzz.h - what the fuzz targets share: an input reader, the check that ends a run with a
-// finding, and the heap helpers (one injected allocation failure, the live-block count).
+// finding, the heap helpers (one injected allocation failure, the live-block count), the step
+// tables with the one rule for what a refused allocation may leave, and the container check.
 //
 // Each target is a plain function `int zfuzz_<name>(const uint8_t*, size_t)` that answers 0
 // and calls Fail on a finding; the same code links into the libFuzzer binary and into the
@@ -13,6 +14,11 @@
 #include <vector>
 
 #include "zolista/heap_hooks.h"
+
+class CzoStrListPair;
+namespace ztest {
+struct PairModel;
+}
 
 namespace zfuzz {
 
@@ -75,6 +81,11 @@ int CompareFolded(const std::string& a, const std::string& b);
 // Every character a space (the empty text included).
 bool IsBlank(const std::string& text);
 
+// Whether the container holds the model: both lists position by position (texts and data
+// words), nothing past their ends, and every slot text found by name as the model's index says;
+// the index matches exact bytes, so another spelling of a slot is found only when it is a slot.
+bool SamePairs(CzoStrListPair& c, const ztest::PairModel& m);
+
 // One allocation failure at an input-chosen point: Arm(nth) makes the nth library allocation
 // from now fail once (0: none). Fired() tells whether it has happened.
 class OneFailure {
@@ -107,6 +118,91 @@ class FailureWatch {
   const OneFailure& failure_;
   bool pending_;
 };
+
+// The answer of an operation that answers nothing, and of a step that checks its own reads.
+constexpr long kNoAnswer = -2;
+
+// Whether `answer` may stand for a refusal: 0, -1 (where 0 is an answer of success, such as a
+// position) or no answer.
+inline bool AnswersRefusal(long answer) {
+  return answer == 0 || answer == -1 || answer == kNoAnswer;
+}
+
+// The states a step may leave when the one allocation failure hits it and it answers a
+// refusal: the state before the step, unless the step says otherwise. Also adds a state its
+// contract allows (a list without the entry it could not add); Only replaces them all (an
+// assignment that releases the old text first leaves the string unset).
+template <class State>
+class Refused {
+ public:
+  explicit Refused(const State& before) : states_{before} {}
+
+  void Also(const State& state) { states_.push_back(state); }
+  void Only(const State& state) { states_.assign(1, state); }
+  const std::vector<State>& states() const { return states_; }
+
+ private:
+  std::vector<State> states_;
+};
+
+// Ends a step whose rules moved `model` to the state after it and said the answer `expected`.
+// The object (`same(state)`: whether it is in `state`) must be there with that answer; or, when
+// the failure hit the step, answering a refusal in one of the states `refused` allows, which
+// `model` then takes (`refused` is read only then).
+template <class State, class Same>
+void Settle(const FailureWatch& step, long answer, long expected, State& model,
+            const Refused<State>& refused, Same same) {
+  if (step.Hit() && !(answer == expected && same(model))) {
+    for (const State& state : refused.states())
+      if (AnswersRefusal(answer) && same(state)) {
+        model = state;
+        return;
+      }
+    ZF_CHECK(!"a refused allocation left a state the step does not allow");
+  }
+  ZF_CHECK(answer == expected);
+  ZF_CHECK(same(model));
+}
+
+// What the arguments of every step hold: the model, which the step's rules move to the state
+// after it; the states a refusal may leave; the failure, and the watch from the step's start.
+template <class State>
+struct StepBase {
+  StepBase(State& model, const OneFailure& oneFailure)
+      : m(model), refused(model), failure(oneFailure), step(oneFailure) {}
+
+  State& m;
+  Refused<State> refused;
+  const OneFailure& failure;
+  const FailureWatch step;
+};
+
+// A row of a step table: the operation on the library's object, answering its answer, then the
+// rules on the model (null: none), answering what the object must.
+template <class Args>
+struct StepRow {
+  const char* name;
+  long (*object)(Args&);
+  long (*model)(Args&);
+};
+
+// The rules of a step that empties the object: the model emptied, no answer.
+template <class Args>
+long ModelEmptied(Args& a) {
+  a.m = {};
+  return kNoAnswer;
+}
+
+// Runs the row `pick` picks (modulo the table's size, so the table's order is the language of
+// the corpora) on `a` and settles it with `same`.
+template <class Args, std::size_t N, class Same>
+void RunStep(const StepRow<Args> (&table)[N], unsigned pick, Args& a, Same same) {
+  const StepRow<Args>& row = table[pick % N];
+  const StepName named(row.name);
+  const long answer = row.object(a);
+  const long expected = row.model != nullptr ? row.model(a) : kNoAnswer;
+  Settle(a.step, answer, expected, a.m, a.refused, same);
+}
 
 // Declared first in a run: at its end every library block taken during the run must have
 // been given back.

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Compares the ABI of the library built from a tree with the committed baseline of 0.1.0:
 #
-#   scripts/check-abi.sh [--source DIR] [--baseline FILE] [--update] ARCH    (x86_64 or i386)
+#   scripts/check-abi.sh [--source DIR] [--baseline FILE] [--suppressions FILE] [--update] ARCH
+#                                                                          (x86_64 or i386)
 #
 # The library is built as released (no heap hooks, tests or -Werror; RelWithDebInfo, with
 # -ffile-prefix-map so that no absolute path reaches its debug information) in
 # DIR/build/abi-ARCH, DIR being the checkout unless --source names another tree; abidw
-# writes its ABI there, and abidiff compares it with FILE (default abi/libzolista-ARCH.abi).
+# writes its ABI there, and abidiff compares it with FILE (default abi/libzolista-ARCH.abi),
+# leaving out what the suppression file names (default abi/suppressions.abignore: changes made
+# on purpose that no host can see, each said there):
 #
 #   additions only (new functions, variables, classes)      reported, the check passes
 #   anything removed or changed (a symbol, a class layout)  incompatible: the check fails,
@@ -19,11 +22,12 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-source=$here baseline="" update=0 arch=""
+source=$here baseline="" suppressions="" update=0 arch=""
 while [ $# -gt 0 ]; do
   case $1 in
     --source) source=$(cd "$2" && pwd) || exit 2; shift ;;
     --baseline) baseline=$2; shift ;;
+    --suppressions) suppressions=$2; shift ;;
     --update) update=1 ;;
     x86_64 | i386) arch=$1 ;;
     *) sed -n '2,/^set /{/^#/s/^# \{0,1\}//p}' "$0" >&2; exit 2 ;;
@@ -32,11 +36,12 @@ while [ $# -gt 0 ]; do
 done
 [ -n "$arch" ] || { echo "check-abi: name the architecture: x86_64 or i386" >&2; exit 2; }
 baseline=${baseline:-$here/abi/libzolista-$arch.abi}
+suppressions=${suppressions:-$here/abi/suppressions.abignore}
 
 # The tools first, each with its Debian package: nothing is built without them.
 missing=()
 for tool in abidw:abigail-tools abidiff:abigail-tools abilint:abigail-tools cmake:cmake ninja:ninja-build \
-            g++:g++ readelf:binutils; do
+            g++:g++ readelf:binutils python3:python3; do
   command -v "${tool%%:*}" >/dev/null || [[ " ${missing[*]} " == *" ${tool#*:} "* ]] ||
     missing+=("${tool#*:}")
 done
@@ -49,6 +54,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 if [ $update -eq 0 ] && [ ! -s "$baseline" ]; then
   echo "check-abi: FAILED: the baseline $baseline is missing or empty" >&2
+  exit 1
+fi
+if [ ! -s "$suppressions" ]; then
+  echo "check-abi: FAILED: the suppression file $suppressions is missing or empty" >&2
   exit 1
 fi
 
@@ -83,7 +92,7 @@ if ! abilint "$baseline" >/dev/null 2>"$build/baseline.check" || [ -s "$build/ba
 fi
 
 report=$build/abidiff.txt
-abidiff "$baseline" "$abi" >"$report" 2>&1
+abidiff --suppressions "$suppressions" "$baseline" "$abi" >"$report" 2>&1
 rc=$?
 if [ $((rc & 3)) -ne 0 ]; then
   cat "$report"
@@ -91,6 +100,13 @@ if [ $((rc & 3)) -ne 0 ]; then
   exit 1
 fi
 cat "$report"
+# What no suppression may hide: the sizes, data member offsets and virtual tables of the
+# library's classes, compared exactly (abidiff can leave a class out whole once one of its
+# changes is suppressed).
+if ! python3 "$here/scripts/abi-layout.py" "$baseline" "$abi"; then
+  echo "check-abi: FAILED: the layout of the library's classes differs from $baseline (above)" >&2
+  exit 1
+fi
 # abidiff's status sets bit 8 for removed symbols only; a changed layout sets bit 4, as an
 # addition does. The summary lines tell them apart: any "Removed" or "Changed" count above 0.
 changed=$(grep -E '^[A-Za-z ]*changes summary:' "$report" |

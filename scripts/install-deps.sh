@@ -20,7 +20,7 @@ declare -A packages=(
   [common]="cmake ninja-build g++ googletest libbenchmark-dev pkg-config doxygen git"
   # deb and abi steps; the benchmarks' Abseil peers; a libc++ host in the consumer checks;
   # the Costs page's plots (scripts/bench-plots.sh)
-  [linux-x64]="dpkg-dev debhelper lintian git abigail-tools libabsl-dev clang-14 libc++-14-dev gnuplot-nox python3"
+  [linux-x64]="dpkg-dev debhelper lintian git abigail-tools libabsl-dev clang-14 libc++-14-dev libc++abi-14-dev gnuplot-nox python3"
   [linux-x64-asan]=""
   [linux-x64-tsan]="clang libclang-rt-14-dev"
   [linux-x86]="g++-multilib abigail-tools"

@@ -8,6 +8,7 @@
 #include "heap.h"
 #include "list_ring.h"
 #include "text_search.h"
+#include "zolista/case_less.h"
 #include "zolista/strlistpair.h"
 
 namespace {

@@ -91,6 +91,14 @@ class ListRing {
   static void SetData(CListNode* node, unsigned long data) { node->m_data = data; }
   static CListNode* Next(const CListNode* node) { return node->m_next; }
 
+  // A list's fields and a node's back link as they are, for a checker that must not trust
+  // the ring it reads.
+  static CListNode* Sentinel(const CDLList& list) { return list.m_phead; }
+  static unsigned long Length(const CDLList& list) { return list.m_length; }
+  static CListNode* CachedNode(const CDLList& list) { return list.m_plastNode; }
+  static unsigned long CachedIndex(const CDLList& list) { return list.m_lastIndex; }
+  static CListNode* Prev(const CListNode* node) { return node->m_prev; }
+
   // Calls visit(node) for each item node of the list, first to last, following the links.
   // visit() must not change the list.
   template <class Visit>

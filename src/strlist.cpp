@@ -4,18 +4,22 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <new>
 #include <vector>
 
 #include "ascii.h"
 #include "check.h"
+#include "folded_set.h"
 #include "heap.h"
+#include "index_room.h"
 #include "list_ring.h"
 #include "node_array.h"
 #include "number_order.h"
 #include "report.h"
 #include "text_limits.h"
 #include "text_node.h"
+#include "zolista/case_less.h"
 #include "zolista/zostring.h"
 #include "zostring_appender.h"
 
@@ -36,6 +40,17 @@ bool CaseLess::operator()(const HeapString& a, const char* b) const {
 namespace {
 
 using zl::text_of;
+
+using LookupRoom = zl::InRoom<zl::FoldedSet>;
+
+// What the number index of a sorted integer list keeps for one number.
+struct NumberEntry {
+  CListNode* first;     // the first node of the number in the chain
+  unsigned long count;  // strings of the number in the list
+};
+using NumberIndex = std::map<std::uint32_t, NumberEntry, std::less<std::uint32_t>,
+                             zolista::HeapAllocator<std::pair<const std::uint32_t, NumberEntry>>>;
+using NumberRoom = zl::InRoom<NumberIndex>;
 
 // Walks the join of a list's items with "\n" between neighbours, one byte at a time.
 class JoinReader {
@@ -76,15 +91,21 @@ unsigned long sum_of_lengths(CDLList& list) {
 // ---------------------------------------------------------------------------------------
 // CStrList: construction and copying
 
-CStrList::CStrList() : m_bQuickLookup(false) {}
+CStrList::CStrList() : m_bQuickLookup(false) { LookupRoom::Open(m_lookupSet); }
 
-CStrList::CStrList(bool quickLookup) : m_bQuickLookup(quickLookup) {}
+CStrList::CStrList(bool quickLookup) : m_bQuickLookup(quickLookup) {
+  LookupRoom::Open(m_lookupSet);
+}
 
 CStrList::CStrList(CStrList& other) : CDLList(), m_bQuickLookup(other.m_bQuickLookup) {
+  LookupRoom::Open(m_lookupSet);
   appendAll(other);
 }
 
-CStrList::~CStrList() { RemoveAll(); }
+CStrList::~CStrList() {
+  RemoveAll();
+  LookupRoom::Close(m_lookupSet);
+}
 
 const CStrList& CStrList::operator=(CStrList& other) {
   if (other.First() == First()) return *this;
@@ -112,14 +133,7 @@ CStrList* CStrList::completeCopy(CStrList* copy, CStrList& source) {
 // ---------------------------------------------------------------------------------------
 // CStrList: hooks
 
-bool CStrList::countKey(const char* text) {
-  zolista::LookupSet::iterator it = m_lookupSet.find(text);
-  if (it != m_lookupSet.end()) {
-    ++it->second;
-    return true;
-  }
-  return zl::heap_try([&] { m_lookupSet.emplace(zolista::HeapString(text), 1UL); });
-}
+bool CStrList::countKey(const char* text) { return LookupRoom::Get(m_lookupSet).Add(text); }
 
 void* CStrList::CopyItem(const void* item) {
   char* copy = zl::heap_strdup(static_cast<const char*>(item));
@@ -131,10 +145,8 @@ void* CStrList::CopyItem(const void* item) {
 }
 
 void CStrList::DeleteItem(void* item) {
-  if (m_bQuickLookup && item != nullptr) {
-    zolista::LookupSet::iterator it = m_lookupSet.find(static_cast<const char*>(item));
-    if (it != m_lookupSet.end() && --it->second == 0) m_lookupSet.erase(it);
-  }
+  if (m_bQuickLookup && item != nullptr)
+    LookupRoom::Get(m_lookupSet).Drop(static_cast<const char*>(item));
   if (m_textsInNode == 0) zl::heap_free(item);  // else it goes with its node's block
 }
 
@@ -188,7 +200,7 @@ bool CStrList::appendPiece(const char* text, unsigned long data) {
 
 int CStrList::IsMember(const char* text) {
   if (text == nullptr || *text == '\0') return 0;
-  if (m_bQuickLookup) return m_lookupSet.find(text) != m_lookupSet.end() ? 1 : 0;
+  if (m_bQuickLookup) return LookupCount(text) != 0 ? 1 : 0;
   return CDLList::IsMember(const_cast<char*>(text));
 }
 
@@ -229,10 +241,18 @@ int CStrList::operator==(CStrList& other) {
 
 bool CStrList::QuickLookup() { return m_bQuickLookup; }
 
+unsigned long CStrList::LookupCount(const char* text) const {
+  return text != nullptr ? LookupRoom::Get(m_lookupSet).Count(text) : 0;
+}
+
+unsigned long CStrList::LookupKeys() const {
+  return static_cast<unsigned long>(LookupRoom::Get(m_lookupSet).Keys());
+}
+
 bool CStrList::fillLookupSet() {
   for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
     if (!countKey(text_of(n))) {
-      m_lookupSet.clear();
+      LookupRoom::Get(m_lookupSet).Clear();
       return false;
     }
   }
@@ -241,7 +261,7 @@ bool CStrList::fillLookupSet() {
 
 void CStrList::QuickLookup(bool on) {
   if (on == m_bQuickLookup) return;
-  m_lookupSet.clear();
+  LookupRoom::Get(m_lookupSet).Clear();
   m_bQuickLookup = on && fillLookupSet();
 }
 
@@ -381,13 +401,16 @@ void CStrList::DisplayList(char* title) { static_cast<void>(title); }
 // ---------------------------------------------------------------------------------------
 // CSortedIntegerStrList
 
-CSortedIntegerStrList::CSortedIntegerStrList() {}
+CSortedIntegerStrList::CSortedIntegerStrList() { NumberRoom::Open(m_index); }
 
 CSortedIntegerStrList::CSortedIntegerStrList(CSortedIntegerStrList& other) : CStrList(other) {
+  NumberRoom::Open(m_index);
   if (GetLength() != other.GetLength() || !buildIndex()) RemoveAll();
 }
 
-CSortedIntegerStrList::~CSortedIntegerStrList() { m_index.clear(); }
+// CStrList's destructor removes the strings afterwards; its calls no longer reach this class's
+// Remove, so nothing reads the index then.
+CSortedIntegerStrList::~CSortedIntegerStrList() { NumberRoom::Close(m_index); }
 
 CSortedIntegerStrList& CSortedIntegerStrList::operator=(CSortedIntegerStrList& other) {
   CStrList::operator=(other);
@@ -399,26 +422,29 @@ CSortedIntegerStrList* CSortedIntegerStrList::Copy() {
 }
 
 bool CSortedIntegerStrList::buildIndex() {
+  NumberIndex& index = NumberRoom::Get(m_index);
   const bool built = zl::heap_try([&] {
     for (CListNode* n = GetFirst(); n != nullptr; n = GetNext(n)) {
-      Entry& entry = m_index.try_emplace(zl::atol32(text_of(n)), Entry{n, 0}).first->second;
+      NumberEntry& entry =
+          index.try_emplace(zl::atol32(text_of(n)), NumberEntry{n, 0}).first->second;
       ++entry.count;
     }
   });
-  if (!built) m_index.clear();
+  if (!built) index.clear();
   return built;
 }
 
 void CSortedIntegerStrList::AddSortedAsNumber(void* string, unsigned long data) {
   if (string == nullptr || !makeRing()) return;
   std::uint32_t number = zl::atol32(static_cast<const char*>(string));
+  NumberIndex& index = NumberRoom::Get(m_index);
   NumberIndex::iterator it;
-  if (!zl::heap_try([&] { it = m_index.try_emplace(number, Entry{nullptr, 0}).first; })) return;
+  if (!zl::heap_try([&] { it = index.try_emplace(number, NumberEntry{nullptr, 0}).first; })) return;
   NumberIndex::iterator next = std::next(it);
-  CListNode* before = next == m_index.end() ? Last() : next->second.first;
+  CListNode* before = next == index.end() ? Last() : next->second.first;
   CListNode* node = InsertCopy(before, string, data);
   if (node == nullptr) {
-    if (it->second.count == 0) m_index.erase(it);
+    if (it->second.count == 0) index.erase(it);
     return;
   }
   if (it->second.count++ == 0) it->second.first = node;
@@ -443,15 +469,16 @@ CListNode* CSortedIntegerStrList::otherNodeOf(CListNode* node, std::uint32_t num
 void CSortedIntegerStrList::Remove(CListNode* node) {
   if (zl::ListRing::IsItemNode(*this, node)) {
     std::uint32_t number = zl::atol32(text_of(node));
-    NumberIndex::iterator it = m_index.find(number);
-    if (it != m_index.end()) {
-      Entry& entry = it->second;
+    NumberIndex& index = NumberRoom::Get(m_index);
+    NumberIndex::iterator it = index.find(number);
+    if (it != index.end()) {
+      NumberEntry& entry = it->second;
       if (--entry.count == 0) {
-        m_index.erase(it);
+        index.erase(it);
       } else if (entry.first == node) {
         entry.first = otherNodeOf(node, number);
         // A count above one means another node holds the number.
-        if (ZL_NEVER(entry.first == nullptr)) m_index.erase(it);
+        if (ZL_NEVER(entry.first == nullptr)) index.erase(it);
       }
     }
   }
@@ -460,5 +487,6 @@ void CSortedIntegerStrList::Remove(CListNode* node) {
 
 int CSortedIntegerStrList::IsMember(const char* string) {
   if (string == nullptr) return 0;
-  return m_index.find(zl::atol32(string)) != m_index.end() ? 1 : 0;
+  const NumberIndex& index = NumberRoom::Get(m_index);
+  return index.find(zl::atol32(string)) != index.end() ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 
 #include "hostutil.h"
 #include "ring_check.h"
+#include "zolista/heap_hooks.h"
 #include "zolista/strlist.h"
 #include "zolista/zostring.h"
 #include "ztest.h"
@@ -49,11 +50,8 @@ int WalkMember(CStrList& list, const char* text) {
 class ProbeList : public CStrList {
  public:
   using CStrList::CStrList;
-  std::size_t Keys() const { return m_lookupSet.size(); }
-  unsigned long KeyCount(const char* text) const {
-    auto it = m_lookupSet.find(text);
-    return it == m_lookupSet.end() ? 0 : it->second;
-  }
+  std::size_t Keys() const { return LookupKeys(); }
+  unsigned long KeyCount(const char* text) const { return LookupCount(text); }
   void DeleteItem(void* item) override {
     deleted.push_back(static_cast<const char*>(item));
     CStrList::DeleteItem(item);
@@ -392,6 +390,64 @@ TEST(StrList, QuickLookupAnswersAsTheWalkOnRandomOperationSequences) {
   }
 }
 
+// The set grows past many tables and shrinks back: every key of every length (texts of 1 to
+// 40 bytes, so the 8-byte steps of its hash and compare end at each offset; bytes past 0x7F;
+// letters written in either case) keeps its count, it is one table block beside one block a
+// key, halving tables as removals empty it, and nothing once the last key is gone.
+TEST(StrList, QuickLookupSetGrowsAndShrinksKeepingEveryCount) {
+  ztest::HeapScope heap;
+  ProbeList list(true);
+  std::mt19937 rng(11);
+  auto text = [](int i, bool upper) {
+    std::string t = "k" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 32), 'x');
+    t += (i % 5 == 0) ? "\xC4" : "_z";
+    if (upper)
+      for (char& c : t) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    return t;
+  };
+  const int kKeys = 3000;
+  std::vector<int> counts(kKeys, 0);
+  for (int i = 0; i < kKeys; ++i)
+    for (int copies = 1 + (i % 3 == 0); copies > 0; --copies) {
+      list.Append(text(i, copies == 2).c_str(), 0);
+      ++counts[static_cast<std::size_t>(i)];
+    }
+  const long blocks = heap.Live();
+  auto check = [&](const char* when) {
+    std::size_t keys = 0;
+    for (int i = 0; i < kKeys; ++i) {
+      const unsigned long count = static_cast<unsigned long>(counts[static_cast<std::size_t>(i)]);
+      keys += count != 0;
+      ASSERT_EQ(list.KeyCount(text(i, i % 2 == 0).c_str()), count) << when << " key " << i;
+      ASSERT_EQ(list.IsMember(text(i, true).c_str()), count != 0 ? 1 : 0) << when << " " << i;
+    }
+    ASSERT_EQ(list.Keys(), keys) << when;
+    ASSERT_EQ(list.KeyCount("k1"), 0u);  // a prefix of keys is none of them
+    // Two blocks an item (node, text), one a key, one table while a key is held, the sentinel.
+    ASSERT_EQ(heap.Live(),
+              2 * static_cast<long>(list.GetLength()) + static_cast<long>(keys) + (keys != 0) + 1)
+        << when;
+  };
+  check("grown");
+  // Remove all but about 1/40 of the items in a random order: the table halves on the way.
+  const unsigned long allocations = zolista_heap_allocations();
+  while (list.GetLength() > kKeys / 30) {
+    CListNode* node = list.GetAt(rng() % list.GetLength());
+    --counts[static_cast<std::size_t>(std::atoi(static_cast<const char*>(node->Item()) + 1))];
+    list.Remove(node);
+  }
+  const unsigned long halvings = zolista_heap_allocations() - allocations;
+  EXPECT_GE(halvings, 3u);   // 3000 keys in 4096 cells; about 100 left, in 512 at most
+  EXPECT_LE(halvings, 12u);  // each halving once
+  EXPECT_LT(heap.Live(), blocks);
+  check("shrunk");
+  list.RemoveAll();
+  EXPECT_EQ(list.Keys(), 0u);
+  EXPECT_EQ(heap.Live(), 1);  // the sentinel alone: the table went with its last key
+  list.Append("again", 0);
+  EXPECT_EQ(list.IsMember("AGAIN"), 1);
+}
+
 // ---------------------------------------------------------------------------------------
 // Heap exhaustion of the string list
 
@@ -408,6 +464,22 @@ TEST(StrListHeap, AppendThatCannotAllocateAddsNothing) {
       EXPECT_EQ(list.GetLength(), items.size());
     });
   }
+}
+
+// The append that makes the set double its table: refused, it leaves the list and the set
+// as they were, every key still found; granted, the new key is found too.
+TEST(StrListHeap, AppendThatGrowsTheSetAddsEverythingOrNothing) {
+  ztest::SweepAllocationFailures([&](unsigned long) {
+    ProbeList list(true);
+    for (int i = 0; i < 12; ++i) list.Append(("word" + std::to_string(i)).c_str(), 0);
+    if (list.GetLength() != 12) return;  // the failure fell on the filling
+    list.Append("WORD12", 12);
+    const unsigned long length = list.GetLength();
+    EXPECT_TRUE(length == 12 || length == 13);
+    EXPECT_EQ(list.Keys(), length);
+    EXPECT_EQ(list.IsMember("word12"), length == 13 ? 1 : 0);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(list.IsMember(("Word" + std::to_string(i)).c_str()), 1);
+  });
 }
 
 TEST(StrListHeap, CopyAndAssignmentLeaveAPrefixAndCopyAnswersNull) {

@@ -950,27 +950,22 @@ int RunSort(CzoStrListPair& c, SortKind kind) {
   return -1;
 }
 
-// What a sort makes of a snapshot: rows in the model's order, with the data-word rule.
+// What a sort makes of a snapshot: the model's sort of its rows, and the index entries it
+// names (an empty slot has none).
 Snapshot ModelSort(const Snapshot& before, SortKind kind) {
-  std::vector<std::string> keys;
-  const bool byValue = kind == SortKind::kValue || kind == SortKind::kValueNumber;
-  for (const Row& r : before.rows) keys.push_back(byValue ? r.value : r.slot);
-  std::vector<std::size_t> order;
-  if (kind == SortKind::kSlot) {
-    for (std::size_t i = 0; i < keys.size(); ++i) order.push_back(i);
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-  } else {
-    order = ztest::KeyOrder(keys, kind != SortKind::kValue);
+  PairModel m;
+  for (const Row& r : before.rows) {
+    m.slots.emplace_back(r.slot, r.slotData);
+    m.values.emplace_back(r.value, r.valueData);
   }
+  m.Rebuild();
+  EXPECT_EQ(m.Sort(kind), 1);
   Snapshot after;
-  for (std::size_t j = 0; j < order.size(); ++j) {
-    Row r = before.rows[order[j]];
-    r.slotData = 0;
-    if (!byValue) r.valueData = 0;
-    after.rows.push_back(r);
-    if (!r.slot.empty()) after.index[r.slot] = static_cast<long>(j);
-  }
+  for (std::size_t i = 0; i < m.slots.size(); ++i)
+    after.rows.push_back(
+        {m.slots[i].first, m.values[i].first, m.slots[i].second, m.values[i].second});
+  for (const auto& [slot, position] : m.index)
+    if (!slot.empty()) after.index[slot] = static_cast<long>(position);
   return after;
 }
 

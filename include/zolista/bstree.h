@@ -4,7 +4,6 @@
 #ifndef ZOLISTA_BSTREE_H
 #define ZOLISTA_BSTREE_H
 
-#include "zolista/abi_config.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
 

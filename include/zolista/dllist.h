@@ -3,7 +3,6 @@
 #ifndef ZOLISTA_DLLIST_H
 #define ZOLISTA_DLLIST_H
 
-#include "zolista/abi_config.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
 

@@ -7,7 +7,6 @@
 #include <new>
 #include <string>
 
-#include "zolista/abi_config.h"
 #include "zolista/zolista_export.h"
 
 /// The allocation base: class operator new/delete on the library heap.

@@ -5,11 +5,7 @@
 #define ZOLISTA_IDLIST_H
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <utility>
 
-#include "zolista/abi_config.h"
 #include "zolista/dllist.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
@@ -22,7 +18,9 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// shaped like that of the doubly linked list.
 ///
 /// @par What it holds
-/// An ordered map from identifier to a CListNode on the library heap. The
+/// An ordered map from identifier to a CListNode on the library heap, private to the
+/// library (a balanced tree kept in the bytes of the member m_map, its entries on the
+/// library heap). The
 /// node's item holds the identifier itself (the 32-bit value stored in the pointer), its data
 /// word the entry's data word; its links stay null. Identifiers are unique and always in
 /// ascending unsigned order (4294967295 sorts last). The index of an entry is its rank in
@@ -50,6 +48,10 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// Append, Find, IsMember, GetData, SetData and Remove are logarithmic. GetAt, SetAt
 /// and RemoveAt cost the distance walked from the last-access position (or from the first
 /// entry). GetIndex and FindPos walk from the first entry: linear in the index found.
+///
+/// @par Memory
+/// Two blocks an identifier: its tree entry (four words and the identifier with the node's
+/// pointer) and its CListNode.
 ///
 /// @par Failure
 /// Nothing throws out of the list. When the heap cannot supply a node or a map
@@ -155,29 +157,31 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   void forEach(Action action, CIdList* context) const;
 
  private:
-  // zolista/ranges.h reads the entries themselves: a walk of its own that leaves the
-  // last-access position alone.
+  // zolista/ranges.h walks the entries through walkEntries: a walk of its own that leaves
+  // the last-access position alone.
   friend struct zolista::ranges_detail::Access;
 
-  typedef std::map<std::uint32_t, CListNode*, std::less<std::uint32_t>,
-                   zolista::HeapAllocator<std::pair<const std::uint32_t, CListNode*>>>
-      EntryMap;
   static constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
+
+  // One step of a walk over the entries in ascending order: with `at` null, the first entry,
+  // else the entry after the one `at` stands on (which must still be there). Answers its node
+  // and sets `at` to it, or null at the end. Constant on average over a walk.
+  CListNode* walkEntries(const void*& at) const;
 
   // Moves the last-access position to `index` (below the length): from where it stands, or
   // from the first entry when there is none, it is at the end, or `index` lies behind it.
   void seek(unsigned long index);
   // No last-access position: iterator at the map's end, index all ones.
   void forget();
-  // Releases the node of `entry` and erases it; clears the last-access position.
-  void release(EntryMap::iterator entry);
   // Append through the virtual table; 1 when `id` is present afterwards, else 0.
   int appendChecked(unsigned long id, unsigned long data);
   // Append (virtual) of every entry of `other` in ascending order.
   void appendAll(const CIdList& other);
 
-  EntryMap m_map;
-  EntryMap::iterator m_lastIter;
+  // The entry map, private to the library.
+  zolista::IndexRoom m_map;
+  // Where the last positional access ended: a position in the entry map.
+  void* m_lastIter;
   std::uint32_t m_lastIndex;
 };
 

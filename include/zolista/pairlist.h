@@ -4,7 +4,6 @@
 #ifndef ZOLISTA_PAIRLIST_H
 #define ZOLISTA_PAIRLIST_H
 
-#include "zolista/abi_config.h"
 #include "zolista/dllist.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"

@@ -43,8 +43,9 @@
 /// The end iterator of a range is never invalidated. One thread at a time, as for the
 /// containers themselves.
 ///
-/// Everything here is inline and built into the host: it adds nothing to the library's
-/// exports and changes no class.
+/// Everything here is inline and built into the host, and exports nothing of its own; the
+/// identifier list's walk steps through CIdList's entry map by one private function of the
+/// class, since the map is the library's own.
 #ifndef ZOLISTA_RANGES_H
 #define ZOLISTA_RANGES_H
 
@@ -53,7 +54,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "zolista/abi_config.h"
 #include "zolista/bstree.h"
 #include "zolista/dllist.h"
 #include "zolista/idlist.h"
@@ -189,24 +189,29 @@ Range<ListIterator<Read>> list_range(CDLList& list) {
 // What the ranges read of the containers' private parts, in one place (a friend of
 // CIdList and CzoStrListPair). Read only.
 struct Access {
-  using IdEntries = CIdList::EntryMap;
-  static const IdEntries& entries(const CIdList& list) { return list.m_map; }
+  static CListNode* walkEntries(const CIdList& list, const void*& at) {
+    return list.walkEntries(at);
+  }
   static const CStrList& slots(const CzoStrListPair& container) { return container.m_slots; }
   static const CStrList& values(const CzoStrListPair& container) { return container.m_values; }
 };
 
-// The entries of a CIdList in ascending order, read from its map.
+// The entries of a CIdList in ascending order, one step of its map at a time.
 class IdIterator : public IteratorBase<IdIterator, IdEntry> {
  public:
   IdIterator() = default;
-  explicit IdIterator(Access::IdEntries::const_iterator entry) : entry_(entry) {}
+  // The first entry of `list` (null: the end).
+  explicit IdIterator(const CIdList* list)
+      : list_(list), node_(list ? Access::walkEntries(*list, at_) : nullptr) {}
 
-  IdEntry read() const { return {entry_->first, entry_->second->Data()}; }
-  void advance() { ++entry_; }
-  Access::IdEntries::const_iterator at() const { return entry_; }
+  IdEntry read() const { return {list_->Inspect(node_), node_->Data()}; }
+  void advance() { node_ = Access::walkEntries(*list_, at_); }
+  CListNode* at() const { return node_; }
 
  private:
-  Access::IdEntries::const_iterator entry_;
+  const CIdList* list_ = nullptr;
+  const void* at_ = nullptr;   // the list's position of node_
+  CListNode* node_ = nullptr;  // null at the end
 };
 
 // The nodes of a CBSTStrPair in ascending slot order, by in-order successor.
@@ -287,8 +292,7 @@ inline Range<ranges_detail::ListIterator<ranges_detail::ReadInfoValue>> pairs(CS
 
 /// The identifiers of an identifier list with their data words, ascending.
 inline Range<ranges_detail::IdIterator> ids(const CIdList& list) {
-  const ranges_detail::Access::IdEntries& entries = ranges_detail::Access::entries(list);
-  return {ranges_detail::IdIterator(entries.begin()), ranges_detail::IdIterator(entries.end())};
+  return {ranges_detail::IdIterator(&list), ranges_detail::IdIterator()};
 }
 
 /// The slots of a slot tree with their values, in ascending slot order.

@@ -5,36 +5,12 @@
 #define ZOLISTA_STRLIST_H
 
 #include <cstdint>
-#include <functional>
-#include <map>
 
-#include "zolista/abi_config.h"
 #include "zolista/dllist.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
 
 class CzoString;
-
-namespace zolista {
-
-/// The order of the quick-lookup set: a before b when their case-folded bytes compare below.
-/// Transparent, so the set is searched with a plain text without making a key.
-struct ZOLISTA_EXPORT CaseLess {
-  /// Marks the order transparent: the set's lookups accept a plain text.
-  using is_transparent = void;
-  /// True when key a sorts before key b ignoring case.
-  bool operator()(const HeapString& a, const HeapString& b) const;
-  /// True when text a sorts before key b ignoring case.
-  bool operator()(const char* a, const HeapString& b) const;
-  /// True when key a sorts before text b ignoring case.
-  bool operator()(const HeapString& a, const char* b) const;
-};
-
-/// Key of the quick-lookup set -> number of items of that key in the list.
-using LookupSet = std::map<HeapString, unsigned long, CaseLess,
-                           HeapAllocator<std::pair<const HeapString, unsigned long>>>;
-
-}  // namespace zolista
 
 /// The list of owned strings: the most used container of the library.
 ///
@@ -59,15 +35,25 @@ using LookupSet = std::map<HeapString, unsigned long, CaseLess,
 /// replace it (SetAt, or Remove and a new insertion).
 ///
 /// @par Quick lookup
-/// While m_bQuickLookup is set, m_lookupSet holds every item's key (its text, compared ignoring
-/// case) with the number of items of that key; a key leaves the set when the last item of that
-/// key leaves the list, and switching quick lookup on enters the items already present.
-/// IsMember(const char*) therefore answers alike with and without the set.
+/// While m_bQuickLookup is set, the quick-lookup set holds every item's key (its text, compared
+/// ignoring case) with the number of items of that key; a key leaves the set when the last item
+/// of that key leaves the list, and switching quick lookup on enters the items already present.
+/// IsMember(const char*) therefore answers alike with and without the set. The set is a hash
+/// table private to the library (its own copy of each key, folded to lower case); a derived
+/// list asks it through LookupCount and LookupKeys.
 ///
 /// @par Costs
-/// As CDLList; IsMember(const char*) is O(log n) with quick lookup, an O(n) walk without it,
-/// and each insertion and removal costs one set operation more while it is on. The text-list
+/// As CDLList; IsMember(const char*) is O(1) expected with quick lookup (a hash over the
+/// text's bytes, a probe of the table, one compare with the key), an O(n) walk without it, and
+/// each insertion and removal costs one set operation more while it is on. The text-list
 /// splits and joins are linear in the text.
+///
+/// @par Memory
+/// A block of strlen + 1 bytes for each item. With quick lookup on, the set adds, for each
+/// distinct key, one block of its length + 1 bytes plus two words, and a table of two words a
+/// cell: it doubles when it would pass 3/4 full and halves when removals leave it under 1/8
+/// full, so it holds 2.7 to 5.3 words a key while it grows. Its last key's removal, and
+/// switching quick lookup off, release it.
 ///
 /// @par Failure
 /// Nothing throws and nothing is reported. An insertion whose string block, set entry or node
@@ -117,7 +103,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   using CDLList::IsMember;
   /// The base Append(text, data), which leads to Insert above.
   virtual void Append(const char* text, unsigned long data);
-  /// 0 for a null or empty text. Quick lookup on: whether the set holds the key, O(log n);
+  /// 0 for a null or empty text. Quick lookup on: whether the set holds the key, O(1) expected;
   /// off: the base walk with CompareItem, O(n). Both answer alike.
   virtual int IsMember(const char* text);
   /// -1 when atof(a) comes before atof(b), else 1 (never 0). Numbers compare as numbers,
@@ -145,7 +131,7 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// Whether quick lookup is on.
   bool QuickLookup();
   /// Off: the set is emptied. On (from off): the set is filled with the items present, so
-  /// IsMember keeps its answers; if the set cannot be built the flag stays off. Linear * log.
+  /// IsMember keeps its answers; if the set cannot be built the flag stays off. Linear.
   void QuickLookup(bool on);
   /// The item itself, as a string: the list's own, read-only.
   static char* ToString(const void* item);
@@ -200,6 +186,12 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// otherwise it is destroyed and the answer is null. The last step of every Copy().
   static CStrList* completeCopy(CStrList* copy, CStrList& source);
 
+  /// The number of items of the key of `text` (compared ignoring case) that the quick-lookup
+  /// set counts: 0 when it holds none, and always 0 while quick lookup is off. O(1) expected.
+  unsigned long LookupCount(const char* text) const;
+  /// The number of distinct keys in the quick-lookup set (0 while quick lookup is off).
+  unsigned long LookupKeys() const;
+
   /// Whether quick lookup is on.
   bool m_bQuickLookup;
 
@@ -211,8 +203,8 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   unsigned char m_textsInNode = 0;
 
  protected:
-  /// Key -> count of the items present, while quick lookup is on (empty while off).
-  zolista::LookupSet m_lookupSet;
+  /// The quick-lookup set, private to the library: ask it through LookupCount and LookupKeys.
+  zolista::IndexRoom m_lookupSet;
 
  private:
   // Appends each item of `other` with its data word through the virtual Append.
@@ -242,6 +234,12 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
 /// the place by one index search, O(log d) for d distinct numbers: before the first node of the
 /// next greater number, or at the end. The position a caller names is ignored. Removal and
 /// IsMember(const char*) are O(log d). The index owns nothing; it names only nodes of this list.
+/// It is an ordered tree private to the library (the order gives the next greater number),
+/// kept in the bytes of the member m_index.
+///
+/// @par Memory
+/// As CStrList, plus one tree entry (four words, the number, the node's pointer and the count)
+/// for each distinct number.
 ///
 /// @par Notes
 /// Reverse and SwapNodes keep their CDLList effect: they relink the chain out of numeric order.
@@ -253,15 +251,6 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
 /// more strings then walks the ring for another one (O(1) while the chain is in order).
 class ZOLISTA_EXPORT CSortedIntegerStrList : public CStrList {
  public:
-  /// What the index keeps for one number.
-  struct Entry {
-    CListNode* first;     ///< the first node of the number in the chain
-    unsigned long count;  ///< strings of the number in the list
-  };
-  /// Number -> its Entry: the number index described at the top of this class.
-  using NumberIndex = std::map<std::uint32_t, Entry, std::less<std::uint32_t>,
-                               zolista::HeapAllocator<std::pair<const std::uint32_t, Entry>>>;
-
   /// Empty list, quick lookup off, empty index.
   CSortedIntegerStrList();
   /// CStrList's copy of `other` (same order, own copies, same data words and flag), then an
@@ -300,7 +289,9 @@ class ZOLISTA_EXPORT CSortedIntegerStrList : public CStrList {
   // Another node of `number` than `node`, walking the ring forward from `node`; null if none.
   CListNode* otherNodeOf(CListNode* node, std::uint32_t number);
 
-  NumberIndex m_index;
+  // The number index: an ordered map from each number present to its first node and count,
+  // private to the library.
+  zolista::IndexRoom m_index;
 };
 
 #endif  // ZOLISTA_STRLIST_H

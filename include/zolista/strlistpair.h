@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "zolista/abi_config.h"
 #include "zolista/dllmemory.h"
 #include "zolista/strlist.h"
 #include "zolista/zolista_export.h"

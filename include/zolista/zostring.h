@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zolista/abi_config.h"
 #include "zolista/dllmemory.h"
 #include "zolista/zolista_export.h"
 

@@ -1,18 +1,13 @@
 // ring_check.cpp - the ring checker.
 #include "ring_check.h"
 
+#include "list_ring.h"
 #include "zolista/ranges.h"
 #include "zolista/strlistpair.h"
 
 namespace {
 
-// The protected fields of a list, for reading: a derived class may name them. Never made.
-struct Fields : CDLList {
-  static CListNode* CDLList::*Head() { return &Fields::m_phead; }
-  static unsigned long CDLList::*Length() { return &Fields::m_length; }
-  static CListNode* CDLList::*CachedNode() { return &Fields::m_plastNode; }
-  static unsigned long CDLList::*CachedIndex() { return &Fields::m_lastIndex; }
-};
+using zl::ListRing;
 
 // The container's two lists, through the read-only door the ranges have to them.
 using ContainerLists = zolista::ranges_detail::Access;
@@ -22,21 +17,21 @@ using ContainerLists = zolista::ranges_detail::Access;
 namespace ztest {
 
 ::testing::AssertionResult RingOk(const CDLList& list, Sentinel sentinel) {
-  CListNode* head = list.*Fields::Head();
-  const unsigned long length = list.*Fields::Length();
-  CListNode* cached = list.*Fields::CachedNode();
-  const unsigned long cached_index = list.*Fields::CachedIndex();
+  CListNode* head = ListRing::Sentinel(list);
+  const unsigned long length = ListRing::Length(list);
+  CListNode* cached = ListRing::CachedNode(list);
+  const unsigned long cached_index = ListRing::CachedIndex(list);
   if (head == nullptr && sentinel == Sentinel::kMayBeMissing && length == 0 && cached == nullptr &&
       cached_index == 0)
     return ::testing::AssertionSuccess();
   if (head == nullptr) return ::testing::AssertionFailure() << "no sentinel";
-  if (head->Item() != nullptr || head->Data() != 0)
+  if (ListRing::Item(head) != nullptr || ListRing::Data(head) != 0)
     return ::testing::AssertionFailure() << "sentinel carries an item or data";
   unsigned long forward = 0;
   bool cache_seen = false;
-  for (CListNode* n = head->Next(); n != head; n = n->Next()) {
+  for (CListNode* n = ListRing::Next(head); n != head; n = ListRing::Next(n)) {
     if (n == nullptr) return ::testing::AssertionFailure() << "null next link";
-    if (n->Next() == nullptr || n->Next()->Prev() != n)
+    if (ListRing::Next(n) == nullptr || ListRing::Prev(ListRing::Next(n)) != n)
       return ::testing::AssertionFailure() << "next->prev broken after node " << forward;
     if (cached == n) {
       if (cached_index != forward)
@@ -47,9 +42,11 @@ namespace ztest {
     if (++forward > length + 1)
       return ::testing::AssertionFailure() << "ring longer than the length";
   }
-  if (head->Next()->Prev() != head) return ::testing::AssertionFailure() << "head links";
+  if (ListRing::Prev(ListRing::Next(head)) != head)
+    return ::testing::AssertionFailure() << "head links";
   unsigned long backward = 0;
-  for (CListNode* n = head->Prev(); n != head && backward <= forward; n = n->Prev()) ++backward;
+  for (CListNode* n = ListRing::Prev(head); n != head && backward <= forward; n = ListRing::Prev(n))
+    ++backward;
   if (forward != length || backward != forward)
     return ::testing::AssertionFailure()
            << "length " << length << ", forward " << forward << ", backward " << backward;

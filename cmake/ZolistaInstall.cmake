@@ -65,6 +65,24 @@ endif()
 
 install(EXPORT zolistaTargets NAMESPACE zolista:: DESTINATION ${ZOLISTA_INSTALL_CMAKEDIR}
         COMPONENT development)
+
+# The static library: its own export set (zolistaStaticTargets.cmake, read by the package
+# config when it is there) and its own pkg-config file, zolista-static.pc.
+if(ZOLISTA_STATIC)
+  set(zolista_static_targets zolista_static)
+  if(ZOLISTA_HOSTUTIL STREQUAL "standin")
+    list(APPEND zolista_static_targets hostutil_static)
+    install(TARGETS hostutil_static EXPORT zolistaStaticTargets
+      ARCHIVE COMPONENT development
+      FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zolista-hostutil
+        COMPONENT development)
+  endif()
+  install(TARGETS zolista_static EXPORT zolistaStaticTargets
+    ARCHIVE COMPONENT development
+    FILE_SET HEADERS COMPONENT development)
+  install(EXPORT zolistaStaticTargets NAMESPACE zolista:: DESTINATION ${ZOLISTA_INSTALL_CMAKEDIR}
+          COMPONENT development)
+endif()
 configure_package_config_file(cmake/zolistaConfig.cmake.in
   ${PROJECT_BINARY_DIR}/package/zolistaConfig.cmake
   INSTALL_DESTINATION ${ZOLISTA_INSTALL_CMAKEDIR})
@@ -84,6 +102,22 @@ file(RELATIVE_PATH zolista_pc_includedir ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL
 configure_file(cmake/zolista.pc.in ${PROJECT_BINARY_DIR}/package/zolista.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/zolista.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+if(ZOLISTA_STATIC)
+  # The static archive by its path, so that no shared module beside it is taken instead;
+  # --static adds what it needs (the stand-in, the C++ run-time library).
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "-stdlib=libc[+][+]")
+    set(zolista_pc_cxx_runtime "-lc++")
+  else()
+    set(zolista_pc_cxx_runtime "-lstdc++")
+  endif()
+  if(NOT WIN32)
+    string(APPEND zolista_pc_cxx_runtime " -lm -lpthread")
+  endif()
+  configure_file(cmake/zolista-static.pc.in ${PROJECT_BINARY_DIR}/package/zolista-static.pc
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/zolista-static.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+endif()
 
 # Windows: the plain C functions as a module-definition file, for a host's tools that make
 # their own import library from one; the documents in the SDK's top folder.

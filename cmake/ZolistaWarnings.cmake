@@ -9,7 +9,7 @@ function(zolista_warnings target)
     -Wmissing-declarations $<$<BOOL:${ZOLISTA_WERROR}>:-Werror>
     $<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>)
   # The library's own sources say nullptr for a null pointer, never 0.
-  if(target STREQUAL "zolista")
+  if(target MATCHES "^zolista(_static)?$")
     target_compile_options(${target} PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:-Wzero-as-null-pointer-constant>)
   endif()

@@ -77,10 +77,10 @@ void Iterate(CzoStrListPair& settings) {
 void CopyTree() {
   //! [tree]
   CBSTStrPair colours;
-  colours.Add(const_cast<char*>("red"), const_cast<char*>("#f00"), 1);
-  colours.Add(const_cast<char*>("Blue"), const_cast<char*>("#00f"), 2);
+  colours.Add("red", "#f00", 1);
+  colours.Add("Blue", "#00f", 2);
   CBSTStrPair copy(colours);  // a deep copy: its own strings, balanced
-  colours.Delete(const_cast<char*>("red"));
+  colours.Delete("red");
   std::string walk;
   for (auto [slot, value] : zolista::pairs(copy))  // ascending slots, case ignored
     walk += std::string(slot) + "=" + value + " ";

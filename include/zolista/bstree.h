@@ -5,6 +5,7 @@
 #define ZOLISTA_BSTREE_H
 
 #include "zolista/dllmemory.h"
+#include "zolista/overloads.h"
 #include "zolista/zolista_export.h"
 
 /// A tree node: item, data word, parent, left and right links.
@@ -42,6 +43,21 @@ class ZOLISTA_EXPORT CTreeNode {
   CTreeNode* Right();
   /// Overwrites the right link only; the other node is not touched.
   void SetRight(CTreeNode* right);
+
+  /// @name Reads through a const node
+  /// Item(), Data(), Parent(), Left() and Right() of a const node (inline forwards).
+  ///@{
+  /// Item through a const node (an inline forward).
+  void* Item() const { return const_cast<CTreeNode*>(this)->Item(); }
+  /// Data through a const node (an inline forward).
+  unsigned long Data() const { return const_cast<CTreeNode*>(this)->Data(); }
+  /// Parent through a const node (an inline forward).
+  CTreeNode* Parent() const { return const_cast<CTreeNode*>(this)->Parent(); }
+  /// Left through a const node (an inline forward).
+  CTreeNode* Left() const { return const_cast<CTreeNode*>(this)->Left(); }
+  /// Right through a const node (an inline forward).
+  CTreeNode* Right() const { return const_cast<CTreeNode*>(this)->Right(); }
+  ///@}
 
  protected:
   /// Clears all five fields.
@@ -104,8 +120,8 @@ class ZOLISTA_EXPORT CTreeNode {
 /// Copy construction and copy assignment are deleted: a field-by-field copy would make two
 /// trees share and both release one set of nodes, and an abstract tree cannot copy its items.
 /// CBSTStrPair offers a deep copy. The destructor is not virtual (the layout of the virtual
-/// table is fixed: CopyItem, DeleteItem, CompareKey, keyOf); destroy a tree through its most
-/// derived type.
+/// table is fixed: CopyItem, DeleteItem, CompareKey, keyOf) and is protected: a tree is
+/// destroyed through its most derived type, never deleted through a CBSTree pointer.
 class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
  public:
   /// Called by the walks with each item and the caller's argument.
@@ -121,8 +137,6 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   CBSTree(void* item, unsigned long data);
   CBSTree(const CBSTree&) = delete;
   CBSTree& operator=(const CBSTree&) = delete;
-  /// Releases the root record if one is left (not its item: see Ownership above).
-  ~CBSTree();
 
   /// A new, separately owned copy of item, or null when none can be made.
   virtual void* CopyItem(void* item) = 0;
@@ -181,6 +195,8 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   /// The node of the k-th smallest key, from 1; null when k is 0 or above Nodes(). Walks
   /// from the nearer end, so costs the distance of k from that end; sets the rank fields.
   CTreeNode* GetRank(unsigned long k);
+  /// GetRank of a const tree (an inline forward): the rank fields it sets are mutable.
+  CTreeNode* GetRank(unsigned long k) const { return const_cast<CBSTree*>(this)->GetRank(k); }
   /// Copies the items of ranks first..last of source (first 0 means 1, last 0 means
   /// source.Nodes()) through CopyItem and places each, the middle of every range of ranks
   /// before its halves and the upper half before the lower, so a whole tree copied into an
@@ -207,6 +223,9 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   CTreeNode* lastThat(Match match, void* arg) const;
 
  protected:
+  /// Releases the root record if one is left (not its item: see Ownership above).
+  ~CBSTree();
+
   /// Count, root and rank fields set to zero (links nothing; used by the constructors).
   void Init();
   /// Raises the item count by n (links nothing).
@@ -222,9 +241,9 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
   /// The root, or null.
   CTreeNode* m_pRoot;
   /// The rank counted by the last GetRank walk.
-  unsigned long m_rankCounter;
+  mutable unsigned long m_rankCounter;
   /// The rank asked of the last GetRank.
-  unsigned long m_rankTarget;
+  mutable unsigned long m_rankTarget;
 
  private:
   // A new node holding item and data under parent (not yet linked to it), or null after the
@@ -263,16 +282,41 @@ class ZOLISTA_EXPORT CBSTree : public CDLLMemory {
 /// @par Threads
 /// One thread at a time, as for CBSTree.
 ///
+/// @par Read-only texts and const trees
+/// Every member that takes a slot or value text as `char*` only reads it, and has an inline
+/// overload for `const char*` texts (string literals), CzoString and the like (see
+/// zolista/overloads.h); a `char*` or a null pointer still reaches the `char*` member. The
+/// lookups (GetValue, GetData) also answer through a const tree. A derived Add receives the
+/// texts as `char*` and must only read them.
+///
 /// @par Notes
-/// An object is destroyed through this type: the destructor is not virtual (see CBSTree).
+/// An object is destroyed through this type: the destructor is not virtual (see CBSTree), so
+/// a tree is never deleted through a pointer to a class derived from it. (The compilers'
+/// warning on that, -Wnon-virtual-dtor, is silenced for this class and CIdList in the
+/// headers: the table of virtual operations is fixed.)
+/// clang also warns where a standard container destroys one
+/// (-Wdelete-non-abstract-non-virtual-dtor, raised inside the container's header, which this
+/// header cannot silence, unless it is included as a system header, as CMake includes an
+/// imported target's): an element is always of the exact type, so that destruction is sound,
+/// and a host silences the warning before it includes the container's header.
+#if defined(__GNUC__)  // g++ and clang: see Notes above
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#endif
 class ZOLISTA_EXPORT CBSTStrPair : public CBSTree {
  public:
   CBSTStrPair();
   /// Every entry of other with its data word, in a shape of minimal height. When a copy
   /// cannot be completed for want of memory, the new tree is empty.
   CBSTStrPair(CBSTStrPair& other);
+  /// The same copy of a const tree (an inline forward).
+  CBSTStrPair(const CBSTStrPair& other) : CBSTStrPair(const_cast<CBSTStrPair&>(other)) {}
   /// An empty tree, then Add(slot, value, data).
   CBSTStrPair(char* slot, char* value, unsigned long data);
+  /// The same for read-only texts (an inline forward).
+  template <class Slot, class Value, zolista::IfReadOnlyTexts<Slot, Value, char*> = 0>
+  CBSTStrPair(Slot slot, Value value, unsigned long data)
+      : CBSTStrPair(zolista::ReadOnly(slot), zolista::ReadOnly(value), data) {}
   /// DeleteAll, then the base destructor.
   ~CBSTStrPair();
   /// Replaces this tree's entries by a deep copy of other's, as the copy constructor makes
@@ -294,11 +338,26 @@ class ZOLISTA_EXPORT CBSTStrPair : public CBSTree {
   /// (any case) gets the new name spelling, value and data word. Answers 1, or 0 and changes
   /// nothing when slot is null or a copy or node cannot be made (nothing is leaked).
   virtual int Add(char* slot, char* value, unsigned long data);
+  /// Add for read-only texts (an inline forward through the virtual Add).
+  template <class Slot, class Value, zolista::IfReadOnlyTexts<Slot, Value, char*> = 0>
+  int Add(Slot slot, Value value, unsigned long data) {
+    return Add(zolista::ReadOnly(slot), zolista::ReadOnly(value), data);
+  }
 
   /// Add when slot is present; 0 and nothing added when it is absent or null.
   int Replace(char* slot, char* value, unsigned long data);
+  /// Replace for read-only texts (an inline forward).
+  template <class Slot, class Value, zolista::IfReadOnlyTexts<Slot, Value, char*> = 0>
+  int Replace(Slot slot, Value value, unsigned long data) {
+    return Replace(zolista::ReadOnly(slot), zolista::ReadOnly(value), data);
+  }
   /// Removes slot's entry: 1, or 0 when absent or null.
   int Delete(char* slot);
+  /// Delete for a read-only text (an inline forward).
+  template <class Slot, zolista::IfReadOnlyText<Slot, char*> = 0>
+  int Delete(Slot slot) {
+    return Delete(zolista::ReadOnly(slot));
+  }
   /// The stored value of slot (null when it has none) and, when data is not null, its data
   /// word there; null and data untouched when slot is absent or null. The value is the
   /// tree's own copy, read-only while the entry stays: its block holds exactly the text, and
@@ -311,6 +370,53 @@ class ZOLISTA_EXPORT CBSTStrPair : public CBSTree {
   char* CopyInfo(char* text);
   /// A new copy of text on the library heap; null for null or when the heap is exhausted.
   char* CopyValue(char* text);
+
+  /// @name Read-only texts and const trees
+  /// GetValue, GetData, CopyInfo and CopyValue for read-only texts, and GetValue and GetData
+  /// through a const tree: inline forwards to the members above (a lookup writes nothing).
+  ///@{
+  /// GetValue for a read-only text (an inline forward).
+  template <class Slot, zolista::IfReadOnlyText<Slot, char*> = 0>
+  char* GetValue(Slot slot, unsigned long* data) {
+    return GetValue(zolista::ReadOnly(slot), data);
+  }
+  /// GetData for a read-only text (an inline forward).
+  template <class Slot, zolista::IfReadOnlyText<Slot, char*> = 0>
+  int GetData(Slot slot, unsigned long& data) {
+    return GetData(zolista::ReadOnly(slot), data);
+  }
+  /// CopyInfo for a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, char*> = 0>
+  char* CopyInfo(Text text) {
+    return CopyInfo(zolista::ReadOnly(text));
+  }
+  /// CopyValue for a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, char*> = 0>
+  char* CopyValue(Text text) {
+    return CopyValue(zolista::ReadOnly(text));
+  }
+  /// GetValue through a const tree (an inline forward).
+  char* GetValue(char* slot, unsigned long* data) const {
+    return const_cast<CBSTStrPair*>(this)->GetValue(slot, data);
+  }
+  /// GetData through a const tree (an inline forward).
+  int GetData(char* slot, unsigned long& data) const {
+    return const_cast<CBSTStrPair*>(this)->GetData(slot, data);
+  }
+  /// GetValue for a read-only text, through a const tree (an inline forward).
+  template <class Slot, zolista::IfReadOnlyText<Slot, char*> = 0>
+  char* GetValue(Slot slot, unsigned long* data) const {
+    return const_cast<CBSTStrPair*>(this)->GetValue(zolista::ReadOnly(slot), data);
+  }
+  /// GetData for a read-only text, through a const tree (an inline forward).
+  template <class Slot, zolista::IfReadOnlyText<Slot, char*> = 0>
+  int GetData(Slot slot, unsigned long& data) const {
+    return const_cast<CBSTStrPair*>(this)->GetData(zolista::ReadOnly(slot), data);
+  }
+  ///@}
 };
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 #endif  // ZOLISTA_BSTREE_H

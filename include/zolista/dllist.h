@@ -4,6 +4,7 @@
 #define ZOLISTA_DLLIST_H
 
 #include "zolista/dllmemory.h"
+#include "zolista/overloads.h"
 #include "zolista/zolista_export.h"
 
 class CDLList;
@@ -49,6 +50,19 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
 
   /// Exchanges next and prev (the list's Reverse applies it to every node of its ring).
   void Reverse();
+
+  /// @name Reads through a const node
+  /// Item(), Data(), Next() and Prev() of a const node (inline forwards).
+  ///@{
+  /// Item through a const node (an inline forward).
+  void* Item() const { return const_cast<CListNode*>(this)->Item(); }
+  /// Data through a const node (an inline forward).
+  unsigned long Data() const { return const_cast<CListNode*>(this)->Data(); }
+  /// Next through a const node (an inline forward).
+  CListNode* Next() const { return const_cast<CListNode*>(this)->Next(); }
+  /// Prev through a const node (an inline forward).
+  CListNode* Prev() const { return const_cast<CListNode*>(this)->Prev(); }
+  ///@}
 
  protected:
   /// Clears all four fields.
@@ -109,6 +123,13 @@ class ZOLISTA_EXPORT CListNode : public CDLLMemory {
 /// sentinel, so a heap that has recovered leaves no trace. Only when the sentinel cannot be
 /// made at that moment either does the insertion fail, with no report, answering what a
 /// failed insertion answers. Nothing throws.
+///
+/// @par Reads through a const list
+/// GetLength, GetAt, the walks (GetFirst, GetNext, GetLast, GetPrev) and the searches (Find,
+/// FindPos, GetIndex, GetData, IsMember) have const overloads, inline forwards to the members
+/// above: the state a read changes is the last-access cache, which is mutable. The searches
+/// reach CompareItem and IsMember through a const list, so an override of those hooks must
+/// change no state of the list but what is mutable (the library's own hooks change none).
 ///
 /// @par Threads
 /// Even reading operations write the last-access cache: one thread at a time per list.
@@ -226,6 +247,40 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   int GetData(void* item, unsigned long& data);
   /// Writes `data` (only read) into the data word of the first equal item; 1, else 0.
   int SetData(void* item, unsigned long& data);
+  /// SetData for a data word given by value (a literal, a const): an inline forward.
+  int SetData(void* item, const unsigned long& data) {
+    return SetData(item, const_cast<unsigned long&>(data));
+  }
+
+  /// @name Reads through a const list
+  /// GetLength, GetAt, GetFirst, GetNext, GetLast, GetPrev, Find, FindPos, GetIndex, GetData
+  /// and IsMember of a const list: inline forwards (see the class description).
+  ///@{
+  /// GetLength through a const list (an inline forward).
+  unsigned long GetLength() const { return mutableList().GetLength(); }
+  /// GetAt through a const list (an inline forward).
+  CListNode* GetAt(unsigned long index) const { return mutableList().GetAt(index); }
+  /// GetFirst through a const list (an inline forward).
+  CListNode* GetFirst() const { return mutableList().GetFirst(); }
+  /// GetNext through a const list (an inline forward).
+  CListNode* GetNext(CListNode* node) const { return mutableList().GetNext(node); }
+  /// GetLast through a const list (an inline forward).
+  CListNode* GetLast() const { return mutableList().GetLast(); }
+  /// GetPrev through a const list (an inline forward).
+  CListNode* GetPrev(CListNode* node) const { return mutableList().GetPrev(node); }
+  /// Find through a const list (an inline forward).
+  CListNode* Find(void* item) const { return mutableList().Find(item); }
+  /// FindPos through a const list (an inline forward).
+  long FindPos(void* item) const { return mutableList().FindPos(item); }
+  /// GetIndex through a const list (an inline forward).
+  int GetIndex(void* item, unsigned long& index) const {
+    return mutableList().GetIndex(item, index);
+  }
+  /// GetData through a const list (an inline forward).
+  int GetData(void* item, unsigned long& data) const { return mutableList().GetData(item, data); }
+  /// IsMember through a const list (an inline forward).
+  int IsMember(void* item) const { return mutableList().IsMember(item); }
+  ///@}
 
   /// Calls iterFunc(node's item, null) once for `node` (a node of this list, untyped). A
   /// null function ("iterFunc != 0") or null node ("node!= 0") is reported and nothing is
@@ -281,12 +336,14 @@ class ZOLISTA_EXPORT CDLList : public CDLLMemory {
   /// Last() for a place; a derived list that inserts at a place of its own choosing does too.
   int makeRing();
 
-  CListNode* m_phead;         ///< the sentinel
-  unsigned long m_length;     ///< item nodes, the sentinel not counted
-  CListNode* m_plastNode;     ///< last-access cache: node, or null
-  unsigned long m_lastIndex;  ///< last-access cache: that node's index
+  CListNode* m_phead;                 ///< the sentinel
+  unsigned long m_length;             ///< item nodes, the sentinel not counted
+  mutable CListNode* m_plastNode;     ///< last-access cache: node, or null
+  mutable unsigned long m_lastIndex;  ///< last-access cache: that node's index
 
  private:
+  // The list itself, for the const reads: they change only the mutable cache.
+  CDLList& mutableList() const { return const_cast<CDLList&>(*this); }
   void SetLastAccess(CListNode* node, unsigned long index);
   CListNode* LastNode();
   unsigned long LastIndex();

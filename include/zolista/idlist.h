@@ -65,6 +65,20 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// Copying: the copy constructor and the assignment make deep copies with nodes of their own.
 /// The class has virtual operations but no virtual destructor (hosts rely on the layout of
 /// its table of virtual operations): do not delete a derived list through a CIdList pointer.
+/// (The compilers' warning on that, -Wnon-virtual-dtor, is silenced for this class here.)
+/// clang also warns where a standard container destroys one
+/// (-Wdelete-non-abstract-non-virtual-dtor, raised inside the container's header, which this
+/// header cannot silence, unless it is included as a system header, as CMake includes an
+/// imported target's): an element is always of the exact type, so that destruction is sound,
+/// and a host silences the warning before it includes the container's header.
+///
+/// Reads through a const list: GetLength, GetAt, GetFirst, GetNext, Find, GetData, GetIndex,
+/// FindPos and IsMember have const overloads, inline forwards to the members below; the
+/// last-access position they move is mutable. SetData also takes its data word by value.
+#if defined(__GNUC__)  // g++ and clang: see Notes above
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#endif
 class ZOLISTA_EXPORT CIdList : public CDLLMemory {
  public:
   /// Called by forEach with the identifier (stored in the pointer) and the caller's context.
@@ -137,6 +151,10 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   int GetData(unsigned long id, unsigned long& data);
   /// 1 after overwriting the data word of `id` with `data`; 0 when absent (no change).
   int SetData(unsigned long id, unsigned long& data);
+  /// SetData for a data word given by value (a literal, a const): an inline forward.
+  int SetData(unsigned long id, const unsigned long& data) {
+    return SetData(id, const_cast<unsigned long&>(data));
+  }
   /// Walks from the first entry: 1 and the index of `id` in `index`, or 0 and `index` set
   /// to 0. Linear in the index found.
   int GetIndex(unsigned long id, unsigned long& index);
@@ -155,6 +173,36 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   /// context, say); it must not add or remove any other entry of this list, since the entry
   /// stepped to may be that one.
   void forEach(Action action, CIdList* context) const;
+
+  /// @name Reads through a const list
+  /// GetLength, GetAt, GetFirst, GetNext, Find, GetData, GetIndex, FindPos and IsMember of a
+  /// const list: inline forwards (see Notes in the class description).
+  ///@{
+  /// GetLength through a const list (an inline forward).
+  unsigned long GetLength() const { return const_cast<CIdList*>(this)->GetLength(); }
+  /// GetAt through a const list (an inline forward).
+  CListNode* GetAt(unsigned long index, unsigned long* id, unsigned long* data) const {
+    return const_cast<CIdList*>(this)->GetAt(index, id, data);
+  }
+  /// GetFirst through a const list (an inline forward).
+  CListNode* GetFirst() const { return const_cast<CIdList*>(this)->GetFirst(); }
+  /// GetNext through a const list (an inline forward).
+  CListNode* GetNext(CListNode* node) const { return const_cast<CIdList*>(this)->GetNext(node); }
+  /// Find through a const list (an inline forward).
+  CListNode* Find(unsigned long id) const { return const_cast<CIdList*>(this)->Find(id); }
+  /// GetData through a const list (an inline forward).
+  int GetData(unsigned long id, unsigned long& data) const {
+    return const_cast<CIdList*>(this)->GetData(id, data);
+  }
+  /// GetIndex through a const list (an inline forward).
+  int GetIndex(unsigned long id, unsigned long& index) const {
+    return const_cast<CIdList*>(this)->GetIndex(id, index);
+  }
+  /// FindPos through a const list (an inline forward).
+  long FindPos(unsigned long id) const { return const_cast<CIdList*>(this)->FindPos(id); }
+  /// IsMember through a const list (an inline forward).
+  int IsMember(unsigned long id) const { return const_cast<CIdList*>(this)->IsMember(id); }
+  ///@}
 
  private:
   // zolista/ranges.h walks the entries through walkEntries: a walk of its own that leaves
@@ -181,8 +229,11 @@ class ZOLISTA_EXPORT CIdList : public CDLLMemory {
   // The entry map, private to the library.
   zolista::IndexRoom m_map;
   // Where the last positional access ended: a position in the entry map.
-  void* m_lastIter;
-  std::uint32_t m_lastIndex;
+  mutable void* m_lastIter;
+  mutable std::uint32_t m_lastIndex;
 };
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 #endif  // ZOLISTA_IDLIST_H

@@ -6,6 +6,7 @@
 
 #include "zolista/dllist.h"
 #include "zolista/dllmemory.h"
+#include "zolista/overloads.h"
 #include "zolista/zolista_export.h"
 
 class CStrList;
@@ -34,6 +35,15 @@ class ZOLISTA_EXPORT CPairNode : public CDLLMemory {
   void SetInfo(void* info);
   /// Overwrites the value; the old pointer is not released.
   void SetValue(void* value);
+
+  /// @name Reads through a const record
+  /// Info() and Value() of a const record (inline forwards).
+  ///@{
+  /// Info through a const record (an inline forward).
+  void* Info() const { return const_cast<CPairNode*>(this)->Info(); }
+  /// Value through a const record (an inline forward).
+  void* Value() const { return const_cast<CPairNode*>(this)->Value(); }
+  ///@}
 
  protected:
   /// Sets both fields to null.
@@ -204,17 +214,25 @@ class ZOLISTA_EXPORT CPairList : public CDLList {
 ///   counts as greater than every number, infinities included, and as equal to a NaN.
 /// - Copying is deep: the copy constructor and Copy append copies of every pair in order
 ///   with its data word; assignment replaces the pairs by copies of the other list's in
-///   order (assigning a list to itself leaves it unchanged).
+///   order (assigning a list to itself leaves it unchanged). Const lists are copied too.
+/// - Every member that takes an info or value text as `void*` only reads it, and has an
+///   inline overload for `const char*` texts (see zolista/overloads.h): Append, Prepend,
+///   GetValue, GetInfo and FindValue.
 class ZOLISTA_EXPORT CStrPairList : public CPairList {
  public:
   CStrPairList();
   /// Deep copy: copies of every pair of `other`, in order, with its data word. Left empty
   /// when a copy fails.
   CStrPairList(CStrPairList& other);
+  /// The same copy of a const list (an inline forward).
+  CStrPairList(const CStrPairList& other) : CStrPairList(const_cast<CStrPairList&>(other)) {}
   /// Zips by position: for each string of `infos`, a pair of that string and the string at
   /// the same position of `values` (null once `values` runs out), with the data word of the
   /// `infos` node. Values left over are ignored. Left empty when a copy fails.
   CStrPairList(CStrList& infos, CStrList& values);
+  /// The same zip of const lists (an inline forward; the lists are only read).
+  CStrPairList(const CStrList& infos, const CStrList& values)
+      : CStrPairList(const_cast<CStrList&>(infos), const_cast<CStrList&>(values)) {}
   /// Empties the list while the string hooks are in force.
   ~CStrPairList() override;
   /// Replaces the pairs by copies of those of `other`; unchanged when `other` is this list
@@ -251,6 +269,42 @@ class ZOLISTA_EXPORT CStrPairList : public CPairList {
   /// The value string of an item of a string pair list, as the list holds it (not copied;
   /// read-only).
   static char* ToValueString(const void* item);
+
+  using CPairList::Append;
+  using CPairList::FindValue;
+  using CPairList::GetInfo;
+  using CPairList::GetValue;
+  using CPairList::Prepend;
+  /// @name Infos and values given as read-only texts
+  /// Append, Prepend, GetValue, GetInfo and FindValue with `const char*` texts: inline
+  /// forwards to the `void*` members (which copy, or only compare, the texts).
+  ///@{
+  /// Append with read-only texts (an inline forward).
+  template <class Info, class Value, zolista::IfReadOnlyTexts<Info, Value, void*> = 0>
+  void Append(Info info, Value value, unsigned long data) {
+    Append(zolista::ReadOnly(info), zolista::ReadOnly(value), data);
+  }
+  /// Prepend with read-only texts (an inline forward).
+  template <class Info, class Value, zolista::IfReadOnlyTexts<Info, Value, void*> = 0>
+  void Prepend(Info info, Value value, unsigned long data) {
+    Prepend(zolista::ReadOnly(info), zolista::ReadOnly(value), data);
+  }
+  /// GetValue with read-only texts (an inline forward).
+  template <class Info, zolista::IfReadOnlyText<Info, void*> = 0>
+  void* GetValue(Info info) {
+    return GetValue(zolista::ReadOnly(info));
+  }
+  /// GetInfo with read-only texts (an inline forward).
+  template <class Value, zolista::IfReadOnlyText<Value, void*> = 0>
+  void* GetInfo(Value value) {
+    return GetInfo(zolista::ReadOnly(value));
+  }
+  /// FindValue with read-only texts (an inline forward).
+  template <class Value, zolista::IfReadOnlyText<Value, void*> = 0>
+  CListNode* FindValue(Value value) {
+    return FindValue(zolista::ReadOnly(value));
+  }
+  ///@}
 
  private:
   // Append through the virtual Insert; 1 when the list grew.

@@ -8,6 +8,7 @@
 
 #include "zolista/dllist.h"
 #include "zolista/dllmemory.h"
+#include "zolista/overloads.h"
 #include "zolista/zolista_export.h"
 
 class CzoString;
@@ -66,8 +67,18 @@ class CzoString;
 /// @par Threads
 /// One thread at a time: reading operations write the last-access cache.
 ///
+/// @par Read-only texts and const lists
+/// Every member that takes a text as `void*` or `char*` only reads it (the list copies what
+/// it keeps), and has an inline overload for `const char*` texts (string literals), CzoString
+/// and the like (see zolista/overloads.h); a `char*`, a `void*` or a null pointer still
+/// reaches the member it always did. The reads (GetLength, GetTextAt, the searches, the
+/// joins, operator==) also answer through a const list: inline forwards that change only the
+/// mutable last-access cache. GetTextAt takes an index of any integer type, so
+/// `for (unsigned long i = 0; i < list.GetLength(); ++i) list.GetTextAt(i)` needs no cast.
+///
 /// @par Notes
-/// Copy constructor and copy assignment are offered (deep copies).
+/// Copy constructor and copy assignment are offered (deep copies), from const lists too, so
+/// the lists go into standard containers.
 class ZOLISTA_EXPORT CStrList : public CDLList {
  public:
   /// Empty list, quick lookup off.
@@ -78,12 +89,19 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// its data word through Append. If the heap runs out, the copy holds the items copied so far
   /// (a prefix of `other`); Copy() tells the caller by answering null.
   CStrList(CStrList& other);
+  /// The same copy of a const list (an inline forward).
+  CStrList(const CStrList& other) : CStrList(const_cast<CStrList&>(other)) {}
   /// RemoveAll (every item through DeleteItem), then the set goes.
-  virtual ~CStrList();
+  ~CStrList() override;
   /// Nothing when `other` is this list. Otherwise RemoveAll, then each item of `other` appended
   /// with its data word through the virtual Append; the flag of this list is kept. If the heap
   /// runs out, this list holds the items appended so far (a prefix of `other`).
   const CStrList& operator=(CStrList& other);
+  /// The same assignment from a const list (an inline forward).
+  CStrList& operator=(const CStrList& other) {
+    operator=(const_cast<CStrList&>(other));
+    return *this;
+  }
 
   /// A copy of the string on the library heap (strlen + 1 bytes); with quick lookup on, its key
   /// is counted in the set. Null, with nothing kept, for a null item and when the block or the
@@ -117,13 +135,27 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   /// Removes the first item equal to `text` ignoring case through the virtual Remove; 1, or 0
   /// when `text` is null or no item is equal. Linear.
   int Delete(char* text);
+  /// Delete for a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, char*> = 0>
+  int Delete(Text text) {
+    return Delete(zolista::ReadOnly(text));
+  }
   /// Inserts `item` through the virtual Insert before the first item whose number is not
   /// smaller (CompareItemAsNumber), or at the end; a null item is refused. Linear.
   void AddSortedAsNumber(void* item, unsigned long data);
   /// The string at `index` (positional access through the cache), or null; stores the data
   /// word in *data when both exist. A negative index answers null. The string is the list's
   /// own and read-only (see Ownership in the class description).
-  char* GetTextAt(int index, unsigned long* data);
+  char* GetTextAt(int index, unsigned long* data = nullptr);
+  /// GetTextAt at an index of any other integer type (an inline forward to GetAt): a
+  /// negative index, or one beyond an unsigned long, answers null.
+  template <class Index, zolista::IfOtherIndex<Index> = 0>
+  char* GetTextAt(Index index, unsigned long* data = nullptr) {
+    CListNode* node = GetAt(zolista::Position(index));
+    if (node == nullptr) return nullptr;
+    if (data != nullptr) *data = node->Data();
+    return static_cast<char*>(node->Item());
+  }
   /// 1 when both lists hold the same number of items and their joins with "\n" are equal
   /// ignoring case; data words and flags are not compared. Compares the joins as it walks both
   /// lists, so it needs no memory and cannot fail. Linear.
@@ -177,6 +209,133 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
   void TrimRight();
   /// Does nothing.
   void DisplayList(char* title);
+  /// DisplayList for a read-only title (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, char*> = 0>
+  void DisplayList(Text title) {
+    DisplayList(zolista::ReadOnly(title));
+  }
+
+  using CDLList::AddSorted;
+  using CDLList::Find;
+  using CDLList::FindPos;
+  using CDLList::GetData;
+  using CDLList::GetIndex;
+  using CDLList::InsertAt;
+  using CDLList::Prepend;
+  using CDLList::SetAt;
+  using CDLList::SetData;
+  /// @name Items given as read-only texts
+  /// Prepend, InsertAt, SetAt, AddSorted, AddSortedAsNumber, Find, FindPos, GetIndex,
+  /// GetData and SetData of CDLList and of this class with a `const char*` text: inline
+  /// forwards to the `void*` members (which copy, or only compare, the text).
+  ///@{
+  /// Prepend with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  void Prepend(Text text, unsigned long data) {
+    Prepend(zolista::ReadOnly(text), data);
+  }
+  /// InsertAt with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  int InsertAt(unsigned long index, Text text, unsigned long data) {
+    return InsertAt(index, zolista::ReadOnly(text), data);
+  }
+  /// SetAt with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  int SetAt(unsigned long index, Text text, unsigned long data) {
+    return SetAt(index, zolista::ReadOnly(text), data);
+  }
+  /// AddSorted with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  long AddSorted(Text text, unsigned long data) {
+    return AddSorted(zolista::ReadOnly(text), data);
+  }
+  /// AddSortedAsNumber with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  void AddSortedAsNumber(Text text, unsigned long data) {
+    AddSortedAsNumber(zolista::ReadOnly(text), data);
+  }
+  /// Find with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  CListNode* Find(Text text) {
+    return Find(zolista::ReadOnly(text));
+  }
+  /// FindPos with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  long FindPos(Text text) {
+    return FindPos(zolista::ReadOnly(text));
+  }
+  /// GetIndex with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  int GetIndex(Text text, unsigned long& index) {
+    return GetIndex(zolista::ReadOnly(text), index);
+  }
+  /// GetData with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  int GetData(Text text, unsigned long& data) {
+    return GetData(zolista::ReadOnly(text), data);
+  }
+  /// SetData with the item as a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  int SetData(Text text, const unsigned long& data) {
+    return SetData(zolista::ReadOnly(text), data);
+  }
+  ///@}
+
+  /// @name Reads through a const list
+  /// GetTextAt, IsMember, GetTextIndex, GetTextListLen, GetTextList, operator==,
+  /// QuickLookup and the text searches of a const list: inline forwards to the members above
+  /// (they change only the mutable last-access cache).
+  ///@{
+  /// GetTextAt through a const list (an inline forward).
+  template <class Index, zolista::IfIndex<Index> = 0>
+  char* GetTextAt(Index index, unsigned long* data = nullptr) const {
+    return const_cast<CStrList*>(this)->GetTextAt(index, data);
+  }
+  /// IsMember through a const list (an inline forward).
+  int IsMember(const char* text) const { return const_cast<CStrList*>(this)->IsMember(text); }
+  /// GetTextIndex through a const list (an inline forward).
+  long GetTextIndex(const char* text) const {
+    return const_cast<CStrList*>(this)->GetTextIndex(text);
+  }
+  /// GetTextListLen through a const list (an inline forward).
+  unsigned long GetTextListLen(const char* delimiter) const {
+    return const_cast<CStrList*>(this)->GetTextListLen(delimiter);
+  }
+  /// GetTextList through a const list (an inline forward).
+  int GetTextList(char* buffer, unsigned long size, const char* delimiter) const {
+    return const_cast<CStrList*>(this)->GetTextList(buffer, size, delimiter);
+  }
+  /// GetTextList through a const list (an inline forward).
+  int GetTextList(CzoString& text, const char* delimiter) const {
+    return const_cast<CStrList*>(this)->GetTextList(text, delimiter);
+  }
+  /// operator== through a const list (an inline forward).
+  int operator==(const CStrList& other) const {
+    return const_cast<CStrList*>(this)->operator==(const_cast<CStrList&>(other));
+  }
+  /// QuickLookup through a const list (an inline forward).
+  bool QuickLookup() const { return const_cast<CStrList*>(this)->QuickLookup(); }
+  /// Find through a const list (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  CListNode* Find(Text text) const {
+    return const_cast<CStrList*>(this)->Find(zolista::ReadOnly(text));
+  }
+  /// FindPos through a const list (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  long FindPos(Text text) const {
+    return const_cast<CStrList*>(this)->FindPos(zolista::ReadOnly(text));
+  }
+  /// GetIndex through a const list (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  int GetIndex(Text text, unsigned long& index) const {
+    return const_cast<CStrList*>(this)->GetIndex(zolista::ReadOnly(text), index);
+  }
+  /// GetData through a const list (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  int GetData(Text text, unsigned long& data) const {
+    return const_cast<CStrList*>(this)->GetData(zolista::ReadOnly(text), data);
+  }
+  ///@}
 
  protected:
   /// CopyItem(item) linked before `before`; answers the new node, or null when nothing was
@@ -256,16 +415,28 @@ class ZOLISTA_EXPORT CSortedIntegerStrList : public CStrList {
   /// CStrList's copy of `other` (same order, own copies, same data words and flag), then an
   /// index over the copy's nodes. If the heap runs out, the copy is left empty.
   CSortedIntegerStrList(CSortedIntegerStrList& other);
+  /// The same copy of a const list (an inline forward).
+  CSortedIntegerStrList(const CSortedIntegerStrList& other)
+      : CSortedIntegerStrList(const_cast<CSortedIntegerStrList&>(other)) {}
   /// The index is discarded, then CStrList's destructor releases the strings.
-  virtual ~CSortedIntegerStrList();
+  ~CSortedIntegerStrList() override;
   /// CStrList's assignment: this list emptied, then each string of `other` added through
   /// AddSortedAsNumber.
   CSortedIntegerStrList& operator=(CSortedIntegerStrList& other);
+  /// The same assignment from a const list (an inline forward).
+  CSortedIntegerStrList& operator=(const CSortedIntegerStrList& other) {
+    return operator=(const_cast<CSortedIntegerStrList&>(other));
+  }
 
   /// Inserts a copy of `string` with `data` at its numeric place: after the strings of its
   /// number, before the first string of a greater number. Adds nothing for a null string or
   /// when the heap runs out. O(log d).
   void AddSortedAsNumber(void* string, unsigned long data);
+  /// AddSortedAsNumber for a read-only text (an inline forward).
+  template <class Text, zolista::IfReadOnlyText<Text, void*> = 0>
+  void AddSortedAsNumber(Text string, unsigned long data) {
+    AddSortedAsNumber(zolista::ReadOnly(string), data);
+  }
   using CStrList::Append;
   using CStrList::IsMember;
   /// AddSortedAsNumber(string, data).

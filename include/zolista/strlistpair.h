@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zolista/dllmemory.h"
+#include "zolista/overloads.h"
 #include "zolista/strlist.h"
 #include "zolista/zolista_export.h"
 #include "zolista/zostring.h"
@@ -90,17 +91,34 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 ///  - Setting a delimiter from its own or the other delimiter's current text works, a swap
 ///    through SetDelimiters included (the texts are copied first).
 ///  - Not copyable by the language's member-wise copy: the copy constructor and operator= are
-///    the library's own deep copies.
+///    the library's own deep copies; they copy const containers too, so containers go into
+///    standard containers.
+///
+/// @par Const containers and positions
+/// Every read (GetLength, the positional reads, the lookups, the blob and slot writers,
+/// operator==, the delimiters) also answers through a const container: inline forwards to
+/// the members below, which change only the lists' mutable last-access caches. The positional
+/// reads take an index of any integer type, so
+/// `for (unsigned long i = 0; i < pairs.GetLength(); ++i) pairs.GetSlotAt(i)` needs no cast;
+/// a negative index, or one beyond an unsigned long, answers as an index past the end. The
+/// members that take whole lists only to read them (the constructor, AddSlots, DeleteSlots,
+/// UnLoadAllSlots) take const lists as well.
 class ZOLISTA_EXPORT CzoStrListPair {
  public:
   /// Empty lists, unset delimiters, empty index.
   CzoStrListPair();
   /// Deep copy: made empty, then filled as operator= fills it.
   CzoStrListPair(CzoStrListPair& other);
+  /// The same copy of a const container (an inline forward).
+  CzoStrListPair(const CzoStrListPair& other)
+      : CzoStrListPair(const_cast<CzoStrListPair&>(other)) {}
   /// Copies every item of both lists (repeats included) with its data word, then enters each
   /// slot text with its position, a repeated text ending with its highest. Unequal lengths
   /// are taken as they are. Heap exhaustion leaves the container empty.
   CzoStrListPair(CStrList& slots, CStrList& values);
+  /// The same from const lists (an inline forward; the lists are only read).
+  CzoStrListPair(const CStrList& slots, const CStrList& values)
+      : CzoStrListPair(const_cast<CStrList&>(slots), const_cast<CStrList&>(values)) {}
   /// Releases the index, the column delimiter, the row delimiter, the values and the slots.
   virtual ~CzoStrListPair();
 
@@ -109,6 +127,11 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// exhaustion while copying the pairs leaves this container empty; the delimiters are
   /// copied all the same.
   const CzoStrListPair& operator=(CzoStrListPair& other);
+  /// The same assignment from a const container (an inline forward).
+  CzoStrListPair& operator=(const CzoStrListPair& other) {
+    operator=(const_cast<CzoStrListPair&>(other));
+    return *this;
+  }
   /// 1 when the slot lists and then the value lists are equal ignoring case (CStrList's ==);
   /// data words, delimiters and indexes are not compared.
   int operator==(CzoStrListPair& other);
@@ -131,11 +154,34 @@ class ZOLISTA_EXPORT CzoStrListPair {
   unsigned long GetLength();
   /// The slot text at `index` (null when none, negative included); stores the slot's data
   /// word in *data when given and found. Positional access (nearest end or cache).
-  const char* GetSlotAt(int index, unsigned long* data);
+  const char* GetSlotAt(int index, unsigned long* data = nullptr);
   /// The value text at `index`, or null.
   const char* GetValueAt(int index);
   /// The slot's data word at `index`, 0 when none.
   unsigned long GetDataAt(int index);
+  /// @name Positions of any integer type
+  /// GetSlotAt, GetValueAt and GetDataAt at an index of an integer type other than int, as
+  /// the lengths' unsigned long: inline forwards to the slot and value lists' positional
+  /// reads (see "Const containers and positions" in the class description).
+  ///@{
+  /// GetSlotAt at an index of another integer type (an inline forward).
+  template <class Index, zolista::IfOtherIndex<Index> = 0>
+  const char* GetSlotAt(Index index, unsigned long* data = nullptr) {
+    return m_slots.GetTextAt(index, data);
+  }
+  /// GetValueAt at an index of another integer type (an inline forward).
+  template <class Index, zolista::IfOtherIndex<Index> = 0>
+  const char* GetValueAt(Index index) {
+    return m_values.GetTextAt(index);
+  }
+  /// GetDataAt at an index of another integer type (an inline forward).
+  template <class Index, zolista::IfOtherIndex<Index> = 0>
+  unsigned long GetDataAt(Index index) {
+    unsigned long data = 0;
+    m_slots.GetTextAt(index, &data);
+    return data;
+  }
+  ///@}
 
   /// The value of the exact slot text, or null (null/empty slot, absent). When found, stores
   /// the value's data word in *data (0 when the value list has no item there). One index
@@ -202,6 +248,77 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// an unset delimiter or an exhausted heap (rows set before stay).
   int AddTextBlobWithWorkaround(const char* text);
 
+  /// @name Reads through a const container
+  /// The reads of a const container: inline forwards to the members of the same names (see
+  /// "Const containers and positions" in the class description).
+  ///@{
+  /// GetLength through a const container (an inline forward).
+  unsigned long GetLength() const { return self().GetLength(); }
+  /// GetSlotAt through a const container (an inline forward).
+  template <class Index, zolista::IfIndex<Index> = 0>
+  const char* GetSlotAt(Index index, unsigned long* data = nullptr) const {
+    return self().GetSlotAt(index, data);
+  }
+  /// GetValueAt through a const container (an inline forward).
+  template <class Index, zolista::IfIndex<Index> = 0>
+  const char* GetValueAt(Index index) const {
+    return self().GetValueAt(index);
+  }
+  /// GetDataAt through a const container (an inline forward).
+  template <class Index, zolista::IfIndex<Index> = 0>
+  unsigned long GetDataAt(Index index) const {
+    return self().GetDataAt(index);
+  }
+  /// RowDelimiter through a const container (an inline forward).
+  const char* RowDelimiter() const { return self().RowDelimiter(); }
+  /// ColumnDelimiter through a const container (an inline forward).
+  const char* ColumnDelimiter() const { return self().ColumnDelimiter(); }
+  /// GetValue through a const container (an inline forward).
+  const char* GetValue(const char* slot, unsigned long* data) const {
+    return self().GetValue(slot, data);
+  }
+  /// GetValue through a const container (an inline forward).
+  int GetValue(const char* slot, CzoString& value, unsigned long* data) const {
+    return self().GetValue(slot, value, data);
+  }
+  /// GetValue through a const container (an inline forward).
+  int GetValue(const char* slot, char* buffer, int size, unsigned long* data) const {
+    return self().GetValue(slot, buffer, size, data);
+  }
+  /// IsMember through a const container (an inline forward).
+  int IsMember(const char* slot) const { return self().IsMember(slot); }
+  /// GetTextBlob through a const container (an inline forward).
+  int GetTextBlob(CzoString& text) const { return self().GetTextBlob(text); }
+  /// GetTextBlob through a const container (an inline forward).
+  int GetTextBlob(char* buffer, unsigned long size) const {
+    return self().GetTextBlob(buffer, size);
+  }
+  /// GetTextBlobLen through a const container (an inline forward).
+  unsigned long GetTextBlobLen() const { return self().GetTextBlobLen(); }
+  /// IsFacetSlot through a const container (an inline forward).
+  int IsFacetSlot(const char* slot) const { return self().IsFacetSlot(slot); }
+  /// GetSlots through a const container (an inline forward).
+  int GetSlots(CzoString& text, const char* delimiter) const {
+    return self().GetSlots(text, delimiter);
+  }
+  /// GetSlots through a const container (an inline forward).
+  int GetSlots(char* buffer, int size, const char* delimiter) const {
+    return self().GetSlots(buffer, size, delimiter);
+  }
+  /// GetSlots through a const container (an inline forward).
+  int GetSlots(CStrList& slots) const { return self().GetSlots(slots); }
+  /// FindSlots through a const container (an inline forward).
+  int FindSlots(const char* value, CStrList& slots) const { return self().FindSlots(value, slots); }
+  /// LoadAllSlots through a const container (an inline forward).
+  int LoadAllSlots(CStrList& slots, CStrList& values) const {
+    return self().LoadAllSlots(slots, values);
+  }
+  /// operator== through a const container (an inline forward).
+  int operator==(const CzoStrListPair& other) const {
+    return self().operator==(const_cast<CzoStrListPair&>(other));
+  }
+  ///@}
+
   /// @name Sorts
   /// Each sort answers 1 with the index rebuilt for the new positions; 0 when refused or on
   /// heap exhaustion, with nothing changed. Each is O(n log n) and takes one working array of
@@ -247,11 +364,15 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// SetValue(item, "", 0) for every item that is not empty or spaces only. The answer of the
   /// last SetValue made; 0 when every item was skipped; stops with 0 on heap exhaustion.
   int AddSlots(CStrList& slots);
+  /// AddSlots of a const list (an inline forward; the list is only read).
+  int AddSlots(const CStrList& slots) { return AddSlots(const_cast<CStrList&>(slots)); }
   /// Deletes the slots named in a line-feed separated text; 0 for a null/empty text or heap
   /// exhaustion (nothing deleted), else the answer of the last DeleteSlot.
   int DeleteSlots(const char* text);
   /// DeleteSlot of each item in order; the answer of the last one, 0 for an empty list.
   int DeleteSlots(CStrList& slots);
+  /// DeleteSlots of a const list (an inline forward; the list is only read).
+  int DeleteSlots(const CStrList& slots) { return DeleteSlots(const_cast<CStrList&>(slots)); }
   /// `slots` and `values` receive copies of both lists (their own flags kept). 1, or 0 when the
   /// heap ran out (the given lists then hold prefixes). The container is not changed.
   int LoadAllSlots(CStrList& slots, CStrList& values);
@@ -261,10 +382,16 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// for each slot in order (an empty slot item is passed over, as SetValue refuses it); stops
   /// with 0 on heap exhaustion (pairs set before stay).
   int UnLoadAllSlots(CStrList& slots, CStrList& values, int replace);
+  /// UnLoadAllSlots of const lists (an inline forward; the lists are only read).
+  int UnLoadAllSlots(const CStrList& slots, const CStrList& values, int replace) {
+    return UnLoadAllSlots(const_cast<CStrList&>(slots), const_cast<CStrList&>(values), replace);
+  }
   /// 0 when either pointer is null, else the reference form.
   int UnLoadAllSlots(CStrList* slots, CStrList* values, int replace);
 
  private:
+  // The container itself, for the const reads: they change only the lists' mutable caches.
+  CzoStrListPair& self() const { return const_cast<CzoStrListPair&>(*this); }
   // zolista/ranges.h walks the two lists in pair order.
   friend struct zolista::ranges_detail::Access;
   // Appends the pair (slot word 0, value word `data`) and points the slot's entry at it;

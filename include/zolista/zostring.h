@@ -91,6 +91,8 @@ class ZOLISTA_EXPORT CzoString : public CDLLMemory {
   /// most one exponent and at most one of the host's decimal character (GetNumberDecimal,
   /// asked only when the characters pass). No digit is needed: "" and "-" are numeric.
   int IsNumeric();
+  /// IsNumeric of a const string (an inline forward: the test writes nothing).
+  int IsNumeric() const { return const_cast<CzoString*>(this)->IsNumeric(); }
 
   /// Self-assignment does nothing; an unset source makes this unset.
   const CzoString& operator=(const CzoString& other);

@@ -13,8 +13,8 @@ failed=0
 # name | file | text | replacement: one edit each, of the library's own headers.
 cases=(
   "unaltered copy|||"
-  "a changed size|include/zolista/idlist.h|  std::uint32_t m_lastIndex;|  std::uint32_t m_lastIndex;\n  void* m_extra;"
-  "a moved offset|include/zolista/idlist.h|  void* m_lastIter;\n  std::uint32_t m_lastIndex;|  std::uint32_t m_lastIndex;\n  void* m_lastIter;"
+  "a changed size|include/zolista/idlist.h|  mutable std::uint32_t m_lastIndex;|  mutable std::uint32_t m_lastIndex;\n  void* m_extra;"
+  "a moved offset|include/zolista/idlist.h|  mutable void* m_lastIter;\n  mutable std::uint32_t m_lastIndex;|  mutable std::uint32_t m_lastIndex;\n  mutable void* m_lastIter;"
   "a removed exported function|include/zolista/strlist.h|  void DisplayList(char* title);|  __attribute__((visibility(\"hidden\"))) void DisplayList(char* title);"
   "a changed virtual table|include/zolista/idlist.h|  virtual int IsMember(unsigned long id);|  virtual int IsMember(unsigned long id);\n  virtual void Extra() {}"
 )

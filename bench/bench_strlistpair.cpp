@@ -323,9 +323,9 @@ std::vector<std::string> Probes(const Pairs& pairs, bool shuffled) {
 #define ZBENCH_BY_NAME(bench) \
   BENCHMARK(bench)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oLogN)
 
-// GetValue by name: one index search, which leads straight to the value node. The container
-// is filled pair by pair (Append), so the index's nodes lie among the lists' nodes and
-// strings; or in one piece (UnLoadAllSlots), so they lie together, as the map's do.
+// GetValue by name: one search of the index's table, which leads to the slot's block and from
+// there to the value's. The container is filled pair by pair (Append), so the pairs' blocks
+// lie in their order of arrival; or in one piece (UnLoadAllSlots).
 void BM_GetValue(benchmark::State& state, bool shuffled, bool bulk) {
   const Pairs pairs = Generate(state.range(0));
   CzoStrListPair c;
@@ -619,9 +619,68 @@ void ZolistaGetValueBench(benchmark::State& state) {
 ZBENCH_SIDE(ZolistaGetValueBench, "StrListPair", "GetValue", "Zolista", oLogN);
 ZBENCH_TEXT_MAP_PEERS(zbench::TextMapGetValue, "StrListPair", "GetValue", oLogN);
 
+// A host's session: read the blob of n rows, look every slot up four times in a random
+// order, change the value of every hundredth slot, write the blob back, drop the container.
+// The map peers cut the same rows, find, assign and join in their own order.
+constexpr int kSessionLookups = 4;
+
+void ZolistaSessionBench(benchmark::State& state) {
+  const zbench::TextPairs pairs = zbench::KeyedPairs(state.range(0));
+  const std::string blob = JoinRows(pairs);
+  std::vector<std::string> slots = zbench::SlotsOf(pairs);
+  std::shuffle(slots.begin(), slots.end(), std::mt19937(7));
+  for (auto _ : state) {
+    CzoStrListPair c;
+    c.SetDelimiters("=", "\n");
+    c.AddTextBlob(blob.c_str());
+    std::size_t found = 0;
+    for (int round = 0; round < kSessionLookups; ++round)
+      for (const std::string& slot : slots) found += c.GetValue(slot.c_str(), nullptr) != nullptr;
+    for (std::size_t i = 0; i < slots.size(); i += 100) c.SetValue(slots[i].c_str(), "changed", 0);
+    CzoString out;
+    c.GetTextBlob(out);
+    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(out.Text());
+  }
+  state.SetComplexityN(state.range(0));
+}
+template <class Map>
+void MapSessionBench(benchmark::State& state) {
+  const zbench::TextPairs pairs = zbench::KeyedPairs(state.range(0));
+  const std::string blob = JoinRows(pairs);
+  std::vector<std::string> slots = zbench::SlotsOf(pairs);
+  std::shuffle(slots.begin(), slots.end(), std::mt19937(7));
+  for (auto _ : state) {
+    Map map;
+    for (std::size_t p = 0; p < blob.size();) {
+      const std::size_t column = blob.find('=', p);
+      std::size_t row = blob.find('\n', column + 1);
+      if (row == std::string::npos) row = blob.size();
+      map[blob.substr(p, column - p)] = blob.substr(column + 1, row - column - 1);
+      p = row + 1;
+    }
+    std::size_t found = 0;
+    for (int round = 0; round < kSessionLookups; ++round)
+      for (const std::string& slot : slots) found += map.find(slot) != map.end();
+    for (std::size_t i = 0; i < slots.size(); i += 100) map[slots[i]] = "changed";
+    std::string out;
+    for (const auto& [slot, value] : map) {
+      if (!out.empty()) out += '\n';
+      out += slot;
+      out += '=';
+      out += value;
+    }
+    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+ZBENCH_SIDE(ZolistaSessionBench, "StrListPair", "Session", "Zolista", oN);
+ZBENCH_TEXT_MAP_PEERS(MapSessionBench, "StrListPair", "Session", oN);
+
 // Churn: SetValue of a new slot, then DeleteSlot of it, on a container of n pairs. Just
-// below a power of two each round takes the index to that power and back; the index remakes
-// its nodes there once, not every round, so both sizes cost about the same per round.
+// below a power of two and just above it cost the same per round: the index's table doubles
+// and halves far apart, never every round.
 void BM_AddDeleteChurn(benchmark::State& state) {
   CzoStrListPair c;
   Load(c, Generate(state.range(0)));

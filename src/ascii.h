@@ -27,6 +27,27 @@ inline int stricmp_nullable(const char* a, const char* b) {
   return stricmp(a, b);
 }
 
+// The sort key of a text's start: its first eight bytes (zero bytes past its end), each
+// through `fold`, as one big-endian word. Comparing two such words compares the first eight
+// bytes as unsigned values (as strcmp or, folded, stricmp would); equal words whose last byte
+// is zero belong to texts equal in full.
+template <class Fold>
+std::uint64_t text_head(const char* text, Fold fold) {
+  std::uint64_t head = 0;
+  bool ended = false;
+  for (int i = 0; i < 8; ++i) {
+    const unsigned char c = ended ? 0 : static_cast<unsigned char>(fold(text[i]));
+    ended = c == 0;
+    head = head << 8 | c;
+  }
+  return head;
+}
+
+// text_head with every byte as it is.
+inline std::uint64_t text_head(const char* text) {
+  return text_head(text, [](char c) { return c; });
+}
+
 // The white space of isspace in the C locale (space, \t, \n, \v, \f, \r), whatever locale
 // the host has set: no other byte, none of 0x80 to 0xFF, counts.
 inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }

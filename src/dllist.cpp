@@ -152,12 +152,7 @@ int CDLList::LinkBefore(CListNode* before, void* item, unsigned long data) {
     delete newNode;
     return 0;
   }
-  newNode->m_next = before;
-  newNode->m_prev = before->m_prev;
-  before->m_prev->m_next = newNode;
-  before->m_prev = newNode;
-  LengthIncrement(1);
-  SetLastAccess(nullptr, 0);
+  zl::ListRing::LinkIn(*this, before, newNode);
   return 1;
 }
 

@@ -126,13 +126,7 @@ struct TextKey {
   std::size_t index;  // the slot's position before the sort
 
   static TextKey Of(const char* text, std::size_t index) {
-    std::uint64_t prefix = 0;
-    const char* p = text;
-    for (int k = 0; k < 8; ++k) {
-      prefix = prefix << 8 | static_cast<unsigned char>(zl::ascii_lower(*p));
-      if (*p != '\0') ++p;
-    }
-    return {prefix, text, index};
+    return {zl::text_head(text, zl::ascii_lower), text, index};
   }
   // stricmp's sign. Equal prefixes with a zero last byte hold two whole, equal texts.
   static int Compare(const TextKey& a, const TextKey& b) {

@@ -47,6 +47,39 @@ class ListRing {
     list.SetLastAccess(nullptr, 0);
   }
 
+  // Links `node` into the ring before `before` (an item node or the sentinel), counts it in
+  // and empties the last-access cache. Constant; no hook is called.
+  static void LinkIn(CDLList& list, CListNode* before, CListNode* node) {
+    node->m_next = before;
+    node->m_prev = before->m_prev;
+    before->m_prev->m_next = node;
+    before->m_prev = node;
+    list.LengthIncrement(1);
+    list.SetLastAccess(nullptr, 0);
+  }
+
+  // Links `node` in as the list's last item node; false (nothing changed) when the list has
+  // no sentinel and none can be made.
+  static bool AppendNode(CDLList& list, CListNode* node) {
+    if (!list.makeRing()) return false;
+    LinkIn(list, list.m_phead, node);
+    return true;
+  }
+
+  // Empties a list whose items live in their nodes' blocks (nothing else to release): every
+  // item node is deleted, no hook is called. Linear.
+  static void DeleteTextNodes(CDLList& list) {
+    if (list.m_phead == nullptr) return;
+    for (CListNode* n = list.m_phead->m_next; n != list.m_phead;) {
+      CListNode* const next = n->m_next;
+      delete n;
+      n = next;
+    }
+    list.m_phead->m_next = list.m_phead->m_prev = list.m_phead;
+    list.m_length = 0;
+    list.SetLastAccess(nullptr, 0);
+  }
+
   // Leaves `node`, the item node at `index` of the list, in its last-access cache, as a
   // positional access that found it would (for a caller that knows the node's index).
   static void SetLastAccess(CDLList& list, CListNode* node, unsigned long index) {

@@ -16,7 +16,9 @@
 #include "list_ring.h"
 #include "node_array.h"
 #include "number_order.h"
+#include "report.h"
 #include "text_limits.h"
+#include "text_node.h"
 #include "zolista/case_less.h"
 #include "zolista/zostring.h"
 #include "zostring_appender.h"
@@ -145,7 +147,7 @@ void* CStrList::CopyItem(const void* item) {
 void CStrList::DeleteItem(void* item) {
   if (m_bQuickLookup && item != nullptr)
     LookupRoom::Get(m_lookupSet).Drop(static_cast<const char*>(item));
-  zl::heap_free(item);
+  if (m_textsInNode == 0) zl::heap_free(item);  // else it goes with its node's block
 }
 
 int CStrList::CompareItem(const void* a, const void* b) {
@@ -163,6 +165,18 @@ char* CStrList::ToString(const void* item) { return static_cast<char*>(const_cas
 // CStrList: insertion, removal, lookup
 
 CListNode* CStrList::InsertCopy(CListNode* before, const void* item, unsigned long data) {
+  if (m_textsInNode != 0) {
+    if (!zl::ListRing::HasSentinel(*this) || !zl::holds(before != nullptr, zl::site::kLinkBefore))
+      return nullptr;
+    CListNode* node = zl::make_text_node(static_cast<const char*>(item), data, m_textsInNode - 1u);
+    if (node == nullptr) return nullptr;
+    if (m_bQuickLookup && !countKey(text_of(node))) {
+      zl::heap_free(node);
+      return nullptr;
+    }
+    zl::ListRing::LinkIn(*this, before, node);
+    return node;
+  }
   void* copy = CopyItem(item);
   if (copy == nullptr) return nullptr;
   if (!LinkBefore(before, copy, data)) {

@@ -1945,53 +1945,95 @@ TEST_F(StrListPair, SortsOfRepeatedSlotsSurviveHeapExhaustion) {
         false);
 }
 
-// The index remakes its nodes when it grows to a power of two, and then not again until its
-// size has been three times a power of two: adding and deleting a slot across 1024 copies
-// the index once, not every round. Seen in the allocations: a copy takes one block per entry
-// at least, a round without one a handful. The churned slot sorts first or last, where the
-// index keeps its flags.
-TEST(ContainerIndex, ChurnAtAPowerOfTwoRemakesTheIndexOnce) {
+// Positions a DeleteSlot left in doubt are known again once the index has no entry: a
+// lookup then leaves the value list's cache at the value, so the next positional read is one
+// step from it rather than a walk from an end.
+TEST(ContainerIndex, AnEmptiedIndexKnowsItsPositionsAgain) {
+  CzoStrListPair c;
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(c.Append("r", "old", 0), 1);
+  ASSERT_EQ(c.Append("x", "x", 0), 1);
+  ASSERT_EQ(c.Append("r", "new", 0), 1);
+  ASSERT_EQ(c.DeleteSlot("x"), 1);  // not the last pair: positions in doubt
+  ASSERT_EQ(c.DeleteSlot("r"), 1);  // the index is empty, 20 unindexed pairs stay
+  ASSERT_EQ(c.IsMember("r"), 0);
+  ASSERT_EQ(c.Append("y", "y", 0), 1);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(c.Append(("z" + std::to_string(i)).c_str(), "z", 0), 1);
+  ASSERT_STREQ(c.GetValue("y", nullptr), "y");
+  const unsigned long before = zolista_list_steps();
+  EXPECT_STREQ(c.GetValueAt(21), "z");
+  EXPECT_LE(zolista_list_steps() - before, 1u);
+  ExpectConsistent(c, {}, false);
+}
+
+// A pair is two heap blocks (each node holds its text) and the index one table for all
+// pairs, which doubles as it fills and halves after mass deletions, so neither growth nor
+// churn at any size costs more than the pairs' own blocks, amortized. Seen in the library
+// heap's allocations and live blocks.
+TEST(ContainerIndex, TheTableDoublesAsItFillsAndHalvesAfterMassDeletions) {
   const auto allocations = [](const std::function<void()>& work) {
     const unsigned long before = zolista_heap_allocations();
     work();
     return zolista_heap_allocations() - before;
   };
   const auto name = [](int i) { return "slot " + std::to_string(100000 + i); };
-  for (const char* churned : {"a first slot", "z last slot"}) {
-    SCOPED_TRACE(churned);
-    ztest::HeapScope scope;
-    CzoStrListPair c;
-    int size = 0;
-    const auto grow = [&](int to) {
-      for (; size < to; ++size) ASSERT_EQ(c.SetValue(name(size).c_str(), "v", 0), 1);
-    };
-    const auto shrink = [&](int to) {
-      for (; size > to; --size) ASSERT_EQ(c.DeleteSlot(name(size - 1).c_str()), 1);
-    };
-    const auto round = [&] {
-      return allocations([&] {
-        ASSERT_EQ(c.SetValue(churned, "v", 0), 1);
-        ASSERT_EQ(c.DeleteSlot(churned), 1);
-      });
-    };
-    grow(1023);
-    EXPECT_GE(round(), 1024u) << "the first time at 1024";
-    for (int k = 0; k < 20; ++k) ASSERT_LT(round(), 16u) << "round " << k;
-    grow(1534);
-    EXPECT_LT(round(), 16u) << "up to 1535";
-    shrink(1023);
-    EXPECT_LT(round(), 16u) << "1536 not reached since the copy";
-    grow(1536);
-    shrink(1023);
-    EXPECT_GE(round(), 1024u) << "back at 1024 after 1536";
-    EXPECT_LT(round(), 16u);
-    shrink(768);
-    grow(1023);
-    EXPECT_GE(round(), 1024u) << "back at 1024 after 768";
-    grow(2047);
-    EXPECT_GE(allocations([&] { grow(2048); }), 2048u) << "growing on, a copy at 2048";
-    ExpectConsistent(c);
+  ztest::HeapScope scope;
+  const long empty = zolista_heap_live_blocks();
+  CzoStrListPair c;
+  EXPECT_EQ(zolista_heap_live_blocks() - empty, 2) << "the lists' sentinels, and no table";
+  const long blocksBefore = zolista_heap_live_blocks();
+  int size = 0;
+  const auto grow = [&](int to) {
+    for (; size < to; ++size) ASSERT_EQ(c.SetValue(name(size).c_str(), "v", 0), 1);
+  };
+  const auto shrink = [&](int to) {
+    for (; size > to; --size) ASSERT_EQ(c.DeleteSlot(name(size - 1).c_str()), 1);
+  };
+  const auto blocks = [&] { return zolista_heap_live_blocks() - blocksBefore; };
+
+  const unsigned long growth = allocations([&] { grow(3000); });
+  EXPECT_GE(growth, 2u * 3000 + 1);
+  EXPECT_LE(growth, 2u * 3000 + 12) << "the table's blocks: one per doubling";
+  EXPECT_EQ(blocks(), 2 * 3000 + 1);
+
+  // Every other path that makes or replaces a node keeps a pair in two blocks.
+  const std::pair<const char*, std::function<void()>> paths[] = {
+      {"SetValue of a present slot", [&] { ASSERT_EQ(c.SetValue(name(7).c_str(), "new", 1), 1); }},
+      {"Sort", [&] { ASSERT_EQ(c.Sort(), 1); }},
+      {"Append", [&] { ASSERT_EQ(c.Append("extra", "again", 2), 1); }},
+      {"SortByValue", [&] { ASSERT_EQ(c.SortByValue(), 1); }},
+      {"DeleteSlot", [&] { ASSERT_EQ(c.DeleteSlot("extra"), 1); }},
+  };
+  for (const auto& [what, run] : paths) {
+    run();
+    EXPECT_EQ(blocks(), 2 * static_cast<long>(c.GetLength()) + 1) << what;
   }
+  ExpectConsistent(c);
+  size = static_cast<int>(c.GetLength());
+  ASSERT_EQ(size, 3000);
+
+  // Just below a doubling, churn doubles the table once, and then never shrinks it back: each
+  // round is the pair's two blocks.
+  shrink(1536);
+  const auto round = [&] {
+    return allocations([&] {
+      ASSERT_EQ(c.SetValue("churned", "v", 0), 1);
+      ASSERT_EQ(c.DeleteSlot("churned"), 1);
+    });
+  };
+  for (int k = 0; k < 20; ++k) ASSERT_LE(round(), 3u) << "round " << k;
+  for (int k = 0; k < 20; ++k) ASSERT_EQ(round(), 2u) << "round " << k;
+
+  // Deleting nearly all halves the table a few times: the blocks are the pairs' and one.
+  const unsigned long halvings = allocations([&] { shrink(10); });
+  EXPECT_GE(halvings, 1u);
+  EXPECT_LE(halvings, 12u);
+  EXPECT_EQ(blocks(), 2 * 10 + 1);
+  ExpectConsistent(c);
+  grow(100);
+  for (int i = 0; i < 100; ++i)
+    EXPECT_STREQ(c.GetValue(name(i).c_str(), nullptr), i == 7 ? "new" : "v");
+  c.RemoveAll();
+  EXPECT_EQ(blocks(), 0);
 }
 
 }  // namespace

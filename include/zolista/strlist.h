@@ -353,6 +353,15 @@ class ZOLISTA_EXPORT CStrList : public CDLList {
 
   /// Whether quick lookup is on.
   bool m_bQuickLookup;
+
+ private:
+  friend class CzoStrListPair;
+  // In the padding behind m_bQuickLookup (no offset moves): 0 for a list whose every string
+  // is a block of its own; otherwise its nodes are made by the library with their texts in
+  // the node's own block, after m_textsInNode - 1 32-bit words (the container's own lists).
+  unsigned char m_textsInNode = 0;
+
+ protected:
   /// The quick-lookup set, private to the library: ask it through LookupCount and LookupKeys.
   zolista::IndexRoom m_lookupSet;
 

@@ -4,10 +4,7 @@
 #define ZOLISTA_STRLISTPAIR_H
 
 #include <cstdint>
-#include <functional>
-#include <map>
 
-#include "zolista/abi_config.h"
 #include "zolista/dllmemory.h"
 #include "zolista/overloads.h"
 #include "zolista/strlist.h"
@@ -48,20 +45,23 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 ///
 /// @par Costs
 /// n pairs. A lookup by name (GetValue in all three forms, IsMember, SetValue's test) is one
-/// index search, O(log n), whatever the order of the lookups: no list is walked. SetValue of a
-/// new slot, Append and DeleteSlot: O(log n) amortized (plus a walk of up to d nodes when
-/// lists d items apart in length were handed in); DeleteSlots of k names O(k log n). The blob
-/// writer and the slot joins are linear in the text, every append timed through the host;
-/// AddTextBlob is linear in the text plus O(log n) a pair. Sort is linear (the index is in slot
-/// order, and both lists are linked anew along it); the other three sorts are O(n log n): each
-/// key is read once into an array beside its pair's nodes, the array is sorted and both lists
-/// are linked anew in one pass; no sort copies a string. A copy is linear plus O(n log n) for
-/// its index. The index makes its nodes anew side by side when it grows to a power of two from
-/// 1024 entries on, and not again before its size has been three times a power of two, so
-/// additions and deletions in any order cost O(1) amortized for it. The row reader's "present
-/// ignoring case" test is O(log n) a row. Memory: a pair takes five heap blocks (two strings,
-/// two list nodes and an index node with its own copy of the slot text, one block more for a
-/// slot longer than that copy's inline buffer). The guide's Costs page gives measured figures.
+/// hash-table search, O(1) expected, whatever the order of the lookups: no list is walked.
+/// SetValue of a new slot, Append and DeleteSlot: O(1) amortized (plus a walk of up to d nodes
+/// when lists d items apart in length were handed in); DeleteSlots of k names O(k). The index
+/// doubles before it is three quarters full and halves once deletions leave it below an
+/// eighth, so no size has a cost cliff and at least n/8 changes pass between two resizings.
+/// The blob writer and the slot joins are linear in the text, every append timed through the
+/// host; AddTextBlob is linear in the text plus O(1) amortized a pair. The four sorts are
+/// O(n log n): each key is read once into an array beside its pair's nodes (its first eight
+/// bytes packed into one word, which settles most comparisons), the array is sorted and both
+/// lists are linked anew in one pass; no sort copies a string. A copy is linear: the index is
+/// copied as one block. The row reader's "present ignoring case" test is O(log n) a row.
+///
+/// @par Memory
+/// A pair takes two heap blocks: each node of the two lists holds its text in its own block,
+/// a slot node also its text's hash and its position (8 bytes). The index is one block of two
+/// pointers a cell (16 bytes, 8 on 32-bit targets), at most 3/4 of its cells in use (at least
+/// 3/8 while it grows, 1/8 after deletions). The guide's Costs page gives measured figures.
 ///
 /// @par Positional reads after a lookup
 /// A lookup by name that finds a value leaves the value list positioned at it, so reading the
@@ -105,20 +105,6 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// UnLoadAllSlots) take const lists as well.
 class ZOLISTA_EXPORT CzoStrListPair {
  public:
-  /// What the index holds for one slot text: the pair it names.
-  struct SlotEntry {
-    CListNode* slot;        ///< the slot node at that position of m_slots
-    CListNode* value;       ///< the value node at the same position of m_values, or null
-    const char* valueText;  ///< that node's text (null with it), read without reaching the node
-    std::int32_t position;  ///< 0-based; exact while the first entry's `exact` is set
-    bool exact;  ///< on the first entry: every entry's position is exact; on the last: the
-                 ///< index may remake its nodes when it next grows; unused elsewhere
-  };
-  /// Exact slot text -> its entry.
-  using SlotIndex =
-      std::map<zolista::HeapString, SlotEntry, std::less<>,
-               zolista::HeapAllocator<std::pair<const zolista::HeapString, SlotEntry>>>;
-
   /// Empty lists, unset delimiters, empty index.
   CzoStrListPair();
   /// Deep copy: made empty, then filled as operator= fills it.
@@ -229,7 +215,7 @@ class ZOLISTA_EXPORT CzoStrListPair {
   /// pair. 0 for a null/empty slot, or on heap exhaustion (nothing changed).
   int Append(const char* slot, const char* value, unsigned long data);
   /// Removes the pair that the index names for the exact slot text; the pairs behind it move
-  /// up one position. 0 when absent or when the value list has no node there. O(log n).
+  /// up one position. 0 when absent or when the value list has no node there. O(1) amortized.
   int DeleteSlot(const char* slot);
   /// Empties both lists and the index; the delimiters stay.
   void RemoveAll();
@@ -335,15 +321,16 @@ class ZOLISTA_EXPORT CzoStrListPair {
 
   /// @name Sorts
   /// Each sort answers 1 with the index rebuilt for the new positions; 0 when refused or on
-  /// heap exhaustion, with nothing changed. Sort is linear, the others O(n log n); each takes
-  /// one working array of n entries. The numeric sorts read numbers as atol does, never as
+  /// heap exhaustion, with nothing changed. Each is O(n log n) and takes one working array of
+  /// n entries. The numeric sorts read numbers as atol does, never as
   /// floating point: "nan", "inf" and the like spell no number and count as 0, so no NaN or
   /// infinity reaches their order, whatever the host's own conversion reads.
   ///@{
 
-  /// By slot text in the index's byte order. 0 without change when the index has fewer entries
-  /// than there are slots (a text at several positions, or a repeat whose indexed pair was
-  /// deleted), or the lists differ in length. Data words become 0.
+  /// By slot text, bytes compared as unsigned values (as strcmp does). 0 without change when
+  /// the index has fewer entries than there are slots (a text at several positions, or a
+  /// repeat whose indexed pair was deleted), or the lists differ in length. Data words
+  /// become 0.
   int Sort();
   /// By the number each slot spells (atol, as an unsigned 32-bit value; negative numbers after
   /// every non-negative one); equal numbers keep their order. Data words become 0.
@@ -422,7 +409,8 @@ class ZOLISTA_EXPORT CzoStrListPair {
   CStrList m_values;
   CzoString m_rowDelimiter;
   CzoString m_columnDelimiter;
-  SlotIndex m_slotIndex;
+  // The slot index: a hash table on the library heap (src/slot_index.h), null while empty.
+  zolista::IndexRoom m_slotIndex;
 };
 
 #endif  // ZOLISTA_STRLISTPAIR_H

@@ -1,9 +1,9 @@
 # Hosts built with another standard library or another configuration of it than the
 # library's (libstdc++'s debug containers, its old string ABI, libc++) use the classes and
 # run. They replace tests/consumer/run.sh's check that the class headers refuse such hosts.
-# ZHOST_PAIR=0 leaves out CzoStrListPair and zolista/ranges.h while strlistpair.h still holds
-# a std::map (and so refuses them); set it to 1 once it holds none.
-set(ZHOST_PAIR 0)
+# ZHOST_PAIR=0 would leave out CzoStrListPair and zolista/ranges.h (for a header that refuses
+# such hosts); none does.
+set(ZHOST_PAIR 1)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING
    AND CMAKE_SIZEOF_VOID_P EQUAL 8 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(zhost_run bash ${CMAKE_CURRENT_LIST_DIR}/run.sh)

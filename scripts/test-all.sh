@@ -47,12 +47,12 @@ jobs=${TEST_ALL_JOBS:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
 logs=build/test-all
 mkdir -p "$logs"
-passed=0 failed=0 failures=()
+passed=0 failed=0 skipped=0 failures=()
 
 # Runs a workflow or test preset ($1 --workflow or --test, $2 its name) with its output in
 # build/test-all/$2.log, and prints CTest's summary of it.
 run_preset() {
-  local kind=$1 name=$2 log=$logs/$2.log start rc counts f n
+  local kind=$1 name=$2 log=$logs/$2.log start rc counts f n s
   start=$(date +%s)
   if [ "$kind" = --workflow ]; then
     cmake --workflow --preset "$name" >"$log" 2>&1
@@ -72,7 +72,9 @@ run_preset() {
   sed -n '/^[0-9]*% tests passed/p; /^The following tests \(FAILED\|did not run\):/,/^$/p;
           /^Total Test time/p' "$log"
   read -r f n <<<"$counts"
-  passed=$((passed + n - f)) failed=$((failed + f))
+  # CTest counts a skipped test among the passed ones; the total tells them apart.
+  s=$(sed -n '/^The following tests did not run:/,/^$/p' "$log" | grep -cE '\((Skipped|Disabled)\)$')
+  passed=$((passed + n - f - s)) failed=$((failed + f)) skipped=$((skipped + s))
   [ "$f" -eq 0 ] && [ $rc -eq 0 ] || failures+=("$name")
   [ "$f" -eq 0 ] || echo "(one test again: ctest --preset $name -R NAME --output-on-failure)"
 }
@@ -97,5 +99,5 @@ done
 echo
 echo "=== all: $(($(date +%s) - start)) s, $jobs jobs, logs in $logs/"
 [ ${#failures[@]} -eq 0 ] || echo "test-all: FAILED: ${failures[*]}"
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
 [ ${#failures[@]} -eq 0 ]

@@ -9,10 +9,8 @@
 #include "zolista/pairlist.h"
 #include "zolista/strlist.h"
 #include "zolista/zostring.h"
-#if ZHOST_PAIR
 #include "zolista/ranges.h"
 #include "zolista/strlistpair.h"
-#endif
 
 static int failures = 0;
 static void expect(bool ok, const char* what) {
@@ -61,7 +59,6 @@ int main() {
   pairs.Append(slot, value, 0);
   expect(pairs.GetLength() == 1, "CStrPairList");
 
-#if ZHOST_PAIR
   CzoStrListPair container;
   container.SetValue("slot", "value", 3);
   const char* got = container.GetValue("slot", &data);
@@ -69,7 +66,6 @@ int main() {
   unsigned long walked = 0;
   for (auto entry : zolista::ids(ids)) walked += entry.id == 3 || entry.id == 5;
   expect(walked == 2, "zolista::ids");
-#endif
   std::printf("%s\n", failures == 0 ? "ok" : "failed");
   return failures == 0 ? 0 : 1;
 }

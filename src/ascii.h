@@ -43,9 +43,12 @@ std::uint64_t text_head(const char* text, Fold fold) {
   return head;
 }
 
-// text_head with every byte as it is.
+// text_head with every byte as it is: the bytes up to the text's end, then one shift.
 inline std::uint64_t text_head(const char* text) {
-  return text_head(text, [](char c) { return c; });
+  std::uint64_t head = 0;
+  int i = 0;
+  for (; i < 8 && text[i] != '\0'; ++i) head = head << 8 | static_cast<unsigned char>(text[i]);
+  return i == 0 ? 0 : head << (8 * (8 - i));
 }
 
 // The white space of isspace in the C locale (space, \t, \n, \v, \f, \r), whatever locale

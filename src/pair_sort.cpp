@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,12 +53,10 @@ struct NumberKey {
   bool operator<(const NumberKey& other) const { return key < other.key; }
 };
 
-// A pair of a text sort: the head of its key text (zl::text_head), which settles most
-// comparisons without reaching the text, then the text past its eighth byte. The value sort
-// (kValue) folds letters and puts equal values in the reverse of their present order, as
-// sorted insertion before the first item not less does; the slot sort compares bytes, and
-// meets no equal texts (it sorts only slots of distinct texts).
-template <bool kValue>
+// A pair of the value sort: the head of its value text folded (zl::text_head), which settles
+// most comparisons without reaching the text, then the text past its eighth byte. Letters
+// fold, and equal values come in the reverse of their present order, as sorted insertion
+// before the first item not less puts them.
 struct TextKey {
   std::uint64_t head;
   CListNode* slot;
@@ -65,17 +64,14 @@ struct TextKey {
   std::uint32_t position;
 
   static TextKey Make(const char* text, std::uint32_t position, CListNode* slot, CListNode* value) {
-    return TextKey{kValue ? zl::text_head(text, zl::ascii_lower) : zl::text_head(text), slot, value,
-                   position};
+    return TextKey{zl::text_head(text, zl::ascii_lower), slot, value, position};
   }
-  const char* Rest() const { return text_of(kValue ? value : slot) + 8; }
+  const char* Rest() const { return text_of(value) + 8; }
   bool operator<(const TextKey& other) const {
     if (head != other.head) return head < other.head;
-    const int c = (head & 0xFF) == 0 ? 0
-                  : kValue           ? zl::stricmp(Rest(), other.Rest())
-                                     : std::strcmp(Rest(), other.Rest());
+    const int c = (head & 0xFF) == 0 ? 0 : zl::stricmp(Rest(), other.Rest());
     if (c != 0) return c < 0;
-    return kValue ? position > other.position : position < other.position;
+    return position > other.position;
   }
 };
 
@@ -105,23 +101,24 @@ bool gather_keys(CStrList& slots, CStrList& values, SlotIndex& index, bool byVal
   return true;
 }
 
-// Links both lists anew in the order of `keys` and writes each slot node's new position in
-// its head (meaningful where an entry names the node); slot words become 0, value words too
-// unless kept. The nodes lie anywhere: the ones a few pairs ahead start loading while these
-// are linked.
-template <class Key>
-void relink_pairs(CStrList& slots, CStrList& values, const KeyVec<Key>& keys, bool keepValueData) {
+// Links both lists anew in the order of pairs[0, n) (each with its `slot` and `value` node)
+// and writes each slot node's new position in its head (meaningful where an entry names the
+// node); slot words become 0, value words too unless kept. The nodes lie anywhere: the ones a
+// few pairs ahead start loading while these are linked.
+template <class Pair>
+void relink_pairs(CStrList& slots, CStrList& values, const Pair* pairs, std::size_t n,
+                  bool keepValueData) {
   zl::ListRing::Relinker slotRing(slots), valueRing(values);
-  for (std::size_t j = 0; j < keys.size(); ++j) {
-    if (j + kRelinkAhead < keys.size()) {
-      prefetch_for_write(keys[j + kRelinkAhead].slot);
-      prefetch_for_write(keys[j + kRelinkAhead].value);
+  for (std::size_t j = 0; j < n; ++j) {
+    if (j + kRelinkAhead < n) {
+      prefetch_for_write(pairs[j + kRelinkAhead].slot);
+      prefetch_for_write(pairs[j + kRelinkAhead].value);
     }
-    slotRing.Add(keys[j].slot);
-    valueRing.Add(keys[j].value);
-    zl::ListRing::SetData(keys[j].slot, 0);
-    zl::slot_head(keys[j].slot).position = static_cast<std::int32_t>(j);
-    if (!keepValueData) zl::ListRing::SetData(keys[j].value, 0);
+    slotRing.Add(pairs[j].slot);
+    valueRing.Add(pairs[j].value);
+    zl::ListRing::SetData(pairs[j].slot, 0);
+    zl::slot_head(pairs[j].slot).position = static_cast<std::int32_t>(j);
+    if (!keepValueData) zl::ListRing::SetData(pairs[j].value, 0);
   }
   slotRing.Close();
   valueRing.Close();
@@ -159,7 +156,7 @@ int reorder_pairs(CStrList& slots, CStrList& values, SlotIndex& index, const Key
                   bool keepValueData) {
   const bool eachOwn = index.Size() == keys.size();
   if (!eachOwn && !enter_missing(index, keys)) return 0;
-  relink_pairs(slots, values, keys, keepValueData);
+  relink_pairs(slots, values, keys.data(), keys.size(), keepValueData);
   if (!eachOwn) {
     for (const Key& k : keys) {
       SlotCell* const cell = index.Find(text_of(k.slot));
@@ -181,6 +178,145 @@ int sort_pairs(CStrList& slots, CStrList& values, SlotIndex index, bool byValue)
   return reorder_pairs(slots, values, index, keys, byValue);
 }
 
+// A pair of the slot sort: the head of its slot text (zl::text_head) and its index entry,
+// which names both of its nodes. The slot sort orders these by a radix sort of the heads,
+// so its time is linear in the pairs wherever the heads tell the texts apart.
+struct SlotKey {
+  std::uint64_t head;
+  SlotCell* cell;
+};
+
+// The byte of a head at `shift` bits up.
+inline unsigned head_byte(std::uint64_t head, unsigned shift) {
+  return static_cast<unsigned>(head >> shift) & 0xFF;
+}
+
+// Counts of every byte value at each of the eight bytes of the heads.
+struct ByteCounts {
+  std::uint32_t count[8][256] = {};
+
+  void Add(std::uint64_t head) {
+    for (unsigned b = 0; b < 8; ++b) ++count[b][head_byte(head, 8 * b)];
+  }
+  // Whether every one of the n heads has the same byte `b`: a pass over it would move nothing.
+  bool Constant(unsigned b, std::size_t n) const {
+    return *std::max_element(count[b], count[b] + 256) == n;
+  }
+};
+
+// SlotIndex::ForEach reading the cells only, not the blocks they name.
+constexpr bool kCellsOnly = true;
+
+// How many cells ahead of the one whose text is read the slot sort starts loading slot blocks.
+constexpr std::size_t kReadAhead = 32;
+
+// Starts loading the slot block of `cell`: its node and the start of its text.
+void prefetch_slot(const SlotCell& cell) {
+  const char* const block = reinterpret_cast<const char*>(cell.Slot());
+  zl::prefetch(block);
+  zl::prefetch(block + sizeof(CListNode) + sizeof(zl::SlotHead));
+}
+
+// Makes a key of every entry of the index (n of them) in `keys`, and counts the bytes of the
+// heads. The slot blocks lie anywhere: the text of a cell is read a few cells after its block
+// started loading.
+ByteCounts read_keys(SlotIndex& index, SlotKey* keys, std::size_t n) {
+  ByteCounts counts;
+  const auto read = [&](SlotKey& key) {
+    key.head = zl::text_head(text_of(key.cell->Slot()));
+    counts.Add(key.head);
+  };
+  std::size_t i = 0;
+  index.ForEach<kCellsOnly>([&](SlotCell& cell) {
+    prefetch_slot(cell);
+    ::new (&keys[i]) SlotKey{0, &cell};
+    if (i >= kReadAhead) read(keys[i - kReadAhead]);
+    ++i;
+  });
+  for (std::size_t j = n - std::min(n, kReadAhead); j < n; ++j) read(keys[j]);
+  return counts;
+}
+
+// Sorts keys[0, n) by head, stably, a byte at a time from the lowest (the bytes all heads
+// share are passed over), moving the keys between `keys` and `spare` (n entries). Answers the
+// array that holds the sorted keys.
+SlotKey* radix_sort(SlotKey* keys, SlotKey* spare, std::size_t n, const ByteCounts& counts) {
+  for (unsigned b = 0; b < 8; ++b) {
+    if (counts.Constant(b, n)) continue;
+    std::uint32_t start[256];
+    std::uint32_t total = 0;
+    for (unsigned v = 0; v < 256; ++v) {
+      start[v] = total;
+      total += counts.count[b][v];
+    }
+    const unsigned shift = 8 * b;
+    for (std::size_t i = 0; i < n; ++i)
+      ::new (&spare[start[head_byte(keys[i].head, shift)]++]) SlotKey(keys[i]);
+    std::swap(keys, spare);
+  }
+  return keys;
+}
+
+// Orders each run of keys of equal heads by the slot texts past their eighth byte. Only a run
+// whose heads end in a non-zero byte can hold texts that differ later. A run's heads are
+// replaced by its texts, which the order no longer needs.
+void sort_equal_heads(SlotKey* keys, std::size_t n) {
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = i + 1;
+    while (end < n && keys[end].head == keys[i].head) ++end;
+    if (end - i > 1 && (keys[i].head & 0xFF) != 0) {
+      for (std::size_t j = i; j < end; ++j)
+        keys[j].head = reinterpret_cast<std::uintptr_t>(text_of(keys[j].cell->Slot()) + 8);
+      std::sort(keys + i, keys + end, [](const SlotKey& a, const SlotKey& b) {
+        return std::strcmp(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(a.head)),
+                           reinterpret_cast<const char*>(static_cast<std::uintptr_t>(b.head))) < 0;
+      });
+    }
+    i = end;
+  }
+}
+
+// The two nodes of a pair, read from its cell.
+struct NodePair {
+  CListNode* slot;
+  CListNode* value;
+};
+static_assert(sizeof(NodePair) <= sizeof(SlotKey) && alignof(NodePair) <= alignof(SlotKey),
+              "the nodes of a key fit in a key's room");
+
+// How many keys ahead of the one being resolved the slot sort starts loading index cells.
+constexpr std::size_t kCellAhead = 32;
+
+// Writes the nodes of keys[0, n) into `room` (the room of n keys), in the same order. The
+// cells lie anywhere in the index: the ones of keys a little ahead start loading.
+NodePair* resolve_cells(const SlotKey* keys, std::size_t n, SlotKey* room) {
+  NodePair* const pairs = reinterpret_cast<NodePair*>(room);
+  for (std::size_t j = 0; j < n; ++j) {
+    if (j + kCellAhead < n) zl::prefetch(keys[j + kCellAhead].cell);
+    ::new (&pairs[j]) NodePair{keys[j].cell->Slot(), keys[j].cell->Value()};
+  }
+  return pairs;
+}
+
+// The slot sort of n pairs, each with an entry of its own: the keys are read from the cells,
+// radix sorted, and the lists linked in their order. The keys and the radix sort's spare
+// room take one block of 2n keys (none for no pairs): 0 with nothing changed when the heap
+// cannot hold it.
+int sort_slots(CStrList& slots, CStrList& values, SlotIndex index, std::size_t n) {
+  if (n > SIZE_MAX / (2 * sizeof(SlotKey))) return 0;
+  const std::unique_ptr<SlotKey, zl::HeapFree> block(
+      n == 0 ? nullptr : static_cast<SlotKey*>(zl::heap_alloc(2 * n * sizeof(SlotKey))));
+  if (n != 0 && block == nullptr) return 0;
+  SlotKey* const keys = block.get();
+  const ByteCounts counts = read_keys(index, keys, n);
+  SlotKey* const sorted = radix_sort(keys, keys + n, n, counts);
+  sort_equal_heads(sorted, n);
+  const NodePair* const pairs = resolve_cells(sorted, n, sorted == keys ? keys + n : keys);
+  relink_pairs(slots, values, pairs, n, false);
+  index.SetPositionsExact(true);
+  return 1;
+}
+
 // The two questions of sortByKeys(byValue, asNumber): which list holds the keys, and how they
 // compare.
 constexpr bool kBySlot = false, kByValue = true;
@@ -193,7 +329,7 @@ int CzoStrListPair::Sort() {
   SlotIndex index(m_slotIndex);
   if (n != m_values.GetLength() || n != index.Size()) return 0;
   // Every pair is indexed once, so the texts are distinct.
-  return sort_pairs<TextKey<false>>(m_slots, m_values, index, kBySlot);
+  return sort_slots(m_slots, m_values, index, n);
 }
 
 int CzoStrListPair::SortAsNumber() { return sortByKeys(kBySlot, kAsNumber); }
@@ -207,5 +343,5 @@ int CzoStrListPair::sortByKeys(bool byValue, bool asNumber) {
   const SlotIndex index(m_slotIndex);
   // Only the value sort compares texts; numbers are read from either list.
   return asNumber ? sort_pairs<NumberKey>(m_slots, m_values, index, byValue)
-                  : sort_pairs<TextKey<true>>(m_slots, m_values, index, byValue);
+                  : sort_pairs<TextKey>(m_slots, m_values, index, byValue);
 }

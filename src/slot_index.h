@@ -129,15 +129,16 @@ class SlotIndex {
   void Swap(SlotIndex& other);
 
   // Calls visit(cell) for every entry, in no particular order; visit must not change which
-  // entries exist. The blocks of the entries a few cells ahead start loading meanwhile.
-  template <class Visit>
+  // entries exist. Unless kCellsOnly, the blocks of the entries a few cells ahead start
+  // loading meanwhile (for a visit that reads them).
+  template <bool kCellsOnly = false, class Visit>
   void ForEach(Visit visit) {
     Table* t = table();
     if (t == nullptr) return;
     SlotCell* const cells = cells_of(t);
     constexpr std::size_t kAhead = 24;
     for (std::size_t i = 0; i <= t->mask; ++i) {
-      if (i + kAhead <= t->mask && !cells[i + kAhead].Empty()) {
+      if (!kCellsOnly && i + kAhead <= t->mask && !cells[i + kAhead].Empty()) {
         prefetch(cells[i + kAhead].Slot());
         prefetch(cells[i + kAhead].Value());
       }

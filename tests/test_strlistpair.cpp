@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1123,6 +1124,36 @@ TEST_F(StrListPair, SortsMatchTheInsertionModelOnGeneratedContainers) {
       }
     }
   }
+}
+
+// The slot sort on texts built to share their first eight bytes or more, to end just before,
+// at or after the eighth, and to hold bytes above 0x7F, in several thousand pairs: the order
+// is the unsigned byte order of the whole texts, every value stays with its slot and every
+// entry leads to the new position.
+TEST_F(StrListPair, SlotSortOrdersTextsSharingLongStartsByteByByte) {
+  std::mt19937 random(11);
+  const std::vector<std::string> starts = {
+      "", "s", "abcdefg", "abcdefgh", "abcdefghi", "abcdefgh\x80", "\xff\xfe", "prefix__prefix__"};
+  const std::string tails = "a\x01 z\x7f\x80\xff";
+  std::set<std::string> distinct;
+  while (distinct.size() < 3000) {
+    std::string t = starts[random() % starts.size()];
+    for (int k = static_cast<int>(random() % 12); k > 0; --k) t += tails[random() % tails.size()];
+    if (!t.empty()) distinct.insert(t);
+  }
+  std::vector<std::string> texts(distinct.begin(), distinct.end());
+  std::shuffle(texts.begin(), texts.end(), random);
+  CzoStrListPair c;
+  PairList expected;
+  for (const std::string& t : texts) {
+    ASSERT_EQ(c.Append(t.c_str(), ("v" + t).c_str(), 5), 1);
+    expected.emplace_back(t, "v" + t);
+  }
+  std::sort(expected.begin(), expected.end());  // std::string compares bytes as unsigned
+  ASSERT_EQ(c.Sort(), 1);
+  EXPECT_EQ(Pairs(c), expected);
+  ExpectConsistent(c);
+  for (int i = 0; i < static_cast<int>(c.GetLength()); ++i) ASSERT_EQ(c.GetDataAt(i), 0u);
 }
 
 // ---- slot lists and bulk loading ----

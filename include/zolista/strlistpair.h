@@ -51,17 +51,23 @@ struct Access;  // zolista/ranges.h: reads what a range walks
 /// doubles before it is three quarters full and halves once deletions leave it below an
 /// eighth, so no size has a cost cliff and at least n/8 changes pass between two resizings.
 /// The blob writer and the slot joins are linear in the text, every append timed through the
-/// host; AddTextBlob is linear in the text plus O(1) amortized a pair. The four sorts are
-/// O(n log n): each key is read once into an array beside its pair's nodes (its first eight
-/// bytes packed into one word, which settles most comparisons), the array is sorted and both
-/// lists are linked anew in one pass; no sort copies a string. A copy is linear: the index is
-/// copied as one block. The row reader's "present ignoring case" test is O(log n) a row.
+/// host; AddTextBlob is linear in the text plus O(1) amortized a pair. Sort is linear where
+/// the slots' first eight bytes tell them apart: those bytes, packed into one word, are radix
+/// sorted a byte at a time beside each pair's index entry (two arrays of n words and pointers),
+/// and only slots sharing all eight are compared further, O(k log k) for k such slots. The
+/// other three sorts are O(n log n): each key is read once into an array beside its pair's
+/// nodes (a text's first eight bytes packed into one word, which settles most comparisons)
+/// and the array is sorted. Every sort then links both lists anew in one pass; no sort copies
+/// a string. A copy is linear: the index is copied as one block. The row reader's "present
+/// ignoring case" test is O(log n) a row.
 ///
 /// @par Memory
 /// A pair takes two heap blocks: each node of the two lists holds its text in its own block,
 /// a slot node also its text's hash and its position (8 bytes). The index is one block of two
 /// pointers a cell (16 bytes, 8 on 32-bit targets), at most 3/4 of its cells in use (at least
-/// 3/8 while it grows, 1/8 after deletions). The guide's Costs page gives measured figures.
+/// 3/8 while it grows, 1/8 after deletions). While it runs, a sort holds one working block:
+/// 32 bytes a pair for Sort and SortByValue (24 and 20 on 32-bit targets), 24 (16) for the
+/// numeric sorts. The guide's Costs page gives measured figures.
 ///
 /// @par Positional reads after a lookup
 /// A lookup by name that finds a value leaves the value list positioned at it, so reading the

@@ -150,6 +150,7 @@ bool SlotIndex::Resize(std::size_t cells) {
   heap_free(old);
   return true;
 }
+
 bool SlotIndex::CopyTo(SlotIndex& copy) const {
   copy.Clear();
   const Table* const t = table();

@@ -84,12 +84,14 @@ struct HeapAllocator {
 };
 
 /// The room an exported class keeps for a private index: the bytes its layout has always
-/// given that member (six pointer-sized words on every data model), now one pointer to the
-/// index, which the library makes and owns, and words the index may use for itself. A host
-/// never reads or writes them; only their size and alignment are part of the interface.
+/// given that member (six pointer-sized words on every data model). The library decides what
+/// they hold: a hash table behind the first word (the slot index of CzoStrListPair, the
+/// quick-lookup set of CStrList), or the index object itself where its order and the earlier
+/// releases' inline code need it in place (the maps of CIdList and CSortedIntegerStrList). A
+/// host never reads or writes them; only their size and alignment are part of the interface.
 struct IndexRoom {
-  void* table;     ///< the index, or null while the library has made none
-  void* spare[5];  ///< the index's own use; zero when it has none
+  void* table;     ///< the first word: the table behind the index, or the index's own
+  void* spare[5];  ///< the rest of the room, the index's own use
 };
 
 /// A standard string whose text lives on the library heap.

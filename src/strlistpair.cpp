@@ -67,6 +67,41 @@ CListNode* attach_appended_value(CStrList& slots, CStrList& values, const SlotIn
   return nullptr;
 }
 
+// Appends the pair (slot word 0, value word `data`) to the container's two lists and points
+// the index at it: `entry` is the slot text's entry (of hash `hash`), or null for a text the
+// index does not hold. 0 with nothing changed when the heap runs out.
+int append_pair(CStrList& slots, CStrList& values, SlotIndex& index, const char* slot,
+                std::uint32_t hash, SlotCell* entry, const char* value, unsigned long data) {
+  const std::int32_t position = static_cast<std::int32_t>(slots.GetLength());
+  // Room for a new entry first: once both nodes are in, nothing can fail, and nothing below
+  // enters or erases an entry, so `entry` stays where it is.
+  if (entry == nullptr && !index.Reserve(index.Size() + 1)) return 0;
+  // Both nodes are made first (the lists' own insertion path, without its virtual calls: the
+  // lists are the container's own), so that a refusal leaves nothing to undo.
+  CListNode* const slotNode = zl::make_text_node(slot, 0, kSlotNodes - 1);
+  CListNode* const newValue = zl::make_text_node(value, data, kValueNodes - 1);
+  if (slotNode == nullptr || newValue == nullptr || !zl::ListRing::AppendNode(slots, slotNode)) {
+    zl::heap_free(slotNode);
+    zl::heap_free(newValue);
+    return 0;
+  }
+  if (!zl::ListRing::AppendNode(values, newValue)) {
+    zl::ListRing::Unlink(slots, slotNode);
+    zl::heap_free(slotNode);
+    zl::heap_free(newValue);
+    return 0;
+  }
+  CListNode* const valueNode = attach_appended_value(slots, values, index, position);
+  if (entry == nullptr) {
+    index.Insert(slotNode, valueNode, hash);
+  } else {
+    SlotIndex::SetSlot(*entry, slotNode);
+    entry->SetValue(valueNode);
+  }
+  zl::slot_head(slotNode).position = position;
+  return 1;
+}
+
 // The text is copied before the delimiter is assigned, so a delimiter set from its own text
 // does not read a released block.
 void set_delimiter(CzoString& delimiter, const char* text) {
@@ -241,8 +276,11 @@ int CzoStrListPair::IsMember(const char* slot) {
 
 int CzoStrListPair::SetValue(const char* slot, const char* value, unsigned long data) {
   if (slot == nullptr || *slot == '\0') return 0;
-  SlotCell* const cell = SlotIndex(m_slotIndex).Find(slot);
-  if (cell == nullptr) return appendPair(slot, value, data);
+  SlotIndex index(m_slotIndex);
+  const std::uint32_t hash = zl::slot_hash(slot, std::strlen(slot));
+  SlotCell* const cell = index.Find(slot, hash);
+  if (cell == nullptr)
+    return append_pair(m_slots, m_values, index, slot, hash, nullptr, value, data);
   // Replace the value: the new node goes in before the old one is taken out, so an exhausted
   // heap leaves the old value in place.
   CListNode* const old = cell->Value();
@@ -260,38 +298,9 @@ int CzoStrListPair::Append(const char* slot, const char* value, unsigned long da
 }
 
 int CzoStrListPair::appendPair(const char* slot, const char* value, unsigned long data) {
-  const std::int32_t position = static_cast<std::int32_t>(m_slots.GetLength());
   SlotIndex index(m_slotIndex);
-  const std::size_t length = std::strlen(slot);
-  const std::uint32_t hash = zl::slot_hash(slot, length);
-  const bool fresh = index.Find(slot, hash) == nullptr;
-  // Room for a new entry first: once both nodes are in, nothing can fail.
-  if (fresh && !index.Reserve(index.Size() + 1)) return 0;
-  // Both nodes are made first (the lists' own insertion path, without its virtual calls: the
-  // lists are the container's own), so that a refusal leaves nothing to undo.
-  CListNode* const slotNode = zl::make_text_node(slot, 0, kSlotNodes - 1);
-  CListNode* const newValue = zl::make_text_node(value, data, kValueNodes - 1);
-  if (slotNode == nullptr || newValue == nullptr || !zl::ListRing::AppendNode(m_slots, slotNode)) {
-    zl::heap_free(slotNode);
-    zl::heap_free(newValue);
-    return 0;
-  }
-  if (!zl::ListRing::AppendNode(m_values, newValue)) {
-    zl::ListRing::Unlink(m_slots, slotNode);
-    zl::heap_free(slotNode);
-    zl::heap_free(newValue);
-    return 0;
-  }
-  CListNode* const valueNode = attach_appended_value(m_slots, m_values, index, position);
-  if (fresh) {
-    index.Insert(slotNode, valueNode, hash);
-  } else {
-    SlotCell* const cell = index.Find(slot, hash);
-    SlotIndex::SetSlot(*cell, slotNode);
-    cell->SetValue(valueNode);
-  }
-  zl::slot_head(slotNode).position = position;
-  return 1;
+  const std::uint32_t hash = zl::slot_hash(slot, std::strlen(slot));
+  return append_pair(m_slots, m_values, index, slot, hash, index.Find(slot, hash), value, data);
 }
 
 int CzoStrListPair::DeleteSlot(const char* slot) {

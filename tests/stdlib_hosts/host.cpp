@@ -7,10 +7,10 @@
 #include "zolista/dllist.h"
 #include "zolista/idlist.h"
 #include "zolista/pairlist.h"
-#include "zolista/strlist.h"
-#include "zolista/zostring.h"
 #include "zolista/ranges.h"
+#include "zolista/strlist.h"
 #include "zolista/strlistpair.h"
+#include "zolista/zostring.h"
 
 static int failures = 0;
 static void expect(bool ok, const char* what) {
